@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "driver/run_context.h"
+
+namespace js {
+
+enum class MailFileKind { kFlowFile, kPacket, kBundleCandidate };
+
+// Sorts a walk entry by its path text alone (case-insensitive marks
+// anywhere in the path; flow-file marks first).
+MailFileKind ClassifyPath(const std::string& path);
+
+// Leaves flow files alone, filters bare packets, hands the rest to
+// ProcessBundle.
+void ClassifyMailFile(RunContext& ctx, const std::string& path);
+
+}  // namespace js

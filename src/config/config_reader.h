@@ -1,0 +1,39 @@
+// Reading JUNKSIFT.CFG.  The line parser is pure (ApplyConfigurationLine),
+// so every keyword, scope word, cut and drop tests in memory; the file
+// reader feeds it line by line.  A line it cannot use is dropped silently
+// and never stops the run.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.h"
+#include "platform/host.h"
+
+namespace js {
+
+// Prepares a configuration for reading: sets inbound_mode from the second
+// command-line parameter (args[0] is the mask; contains "/INBOUND" in any
+// case), and empties the command tables, rule tables and own address; the
+// other settings keep their defaults.
+void BeginConfiguration(const std::vector<std::string>& args, Configuration* config);
+
+// Applies one raw line of the file (without its line end; longer than 255
+// characters is cut).  current_dir is the absolute directory that relative
+// paths (NETMAIL, INBOUND, LOGFILE) are taken against.
+void ApplyConfigurationLine(std::string_view raw_line, std::string_view current_dir,
+                            Configuration* config);
+
+enum class ConfigResult { kRead, kMissing };
+
+// Reads "JUNKSIFT.CFG" from the current directory (the program's
+// directory).  kMissing when it cannot be opened; the caller then writes
+// kMissingConfigMessage and ends with exit code 0.
+ConfigResult ReadConfiguration(Host& host, const std::vector<std::string>& args,
+                               Configuration* config);
+
+inline constexpr std::string_view kMissingConfigMessage =
+    "Error opening JUNKSIFT.CFG must be in same directory as JUNKSIFT.EXE";
+
+}  // namespace js

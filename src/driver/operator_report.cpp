@@ -1,0 +1,7 @@
+#include "driver/operator_report.h"
+
+namespace js {
+
+void WriteOperatorReport(RunContext&) {}
+
+}  // namespace js

@@ -1,0 +1,56 @@
+// The state of one run, handed explicitly to every part that needs it:
+// host, configuration and rule tables, counters, the large buffers and the
+// operator output.  There are no mutable globals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "driver/output.h"
+#include "driver/run_counters.h"
+#include "packets/kill_text_matcher.h"
+#include "platform/host.h"
+#include "platform/large_block.h"
+#include "support/clock.h"
+
+namespace js {
+
+class SwapEngine;
+
+constexpr size_t kKillTextBlockSize = 62002;
+constexpr size_t kPacketBufferSize = 65000;
+constexpr size_t kMessageBufferSize = 65000;
+
+struct RunContext {
+  explicit RunContext(Host& h) : host(h), output(h) {}
+
+  Host& host;
+  std::vector<std::string> args;  // command-line parameters, argv[1..]
+  Configuration config;
+  KillTextMatcher kill_text_matcher;  // built from config.kill_text
+  RunCounters counters;
+  Output output;
+  Stopwatches stopwatches;
+
+  std::string program_dir;  // absolute, trailing "/"
+  std::string work_dir;     // program_dir + "TMP/"
+  std::string return_text;  // absolute name of JUNKSIFT.TXT
+  std::string mask_dir;     // trailing "/"
+  std::string mask_pattern;
+
+  int32_t highest_spam_number = 0;
+  bool bundle_changed = false;
+  bool alarm_sounded = false;
+  int32_t inbound_sequence = 10000000;
+
+  // Taken once at start-up, given back at the end.
+  LargeBlock kill_text_block;  // 62,002 bytes: count + 1000 x (scope, text)
+  LargeBlock packet_buffer;    // 65,000 bytes
+  LargeBlock message_buffer;   // 65,000 bytes
+
+  SwapEngine* swap_engine = nullptr;  // set by the driver
+};
+
+}  // namespace js

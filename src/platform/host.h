@@ -1,0 +1,156 @@
+// The host seam: everything the program asks of the operating system.
+// Nothing outside src/platform calls the host directly; code receives a
+// Host& (through the run context) and tests substitute fakes that inject
+// faults (see tests/platform/fault_host.h).
+//
+// Paths are native host paths with "/".  Texts are bytes, never decoded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace js {
+
+enum class OpenMode {
+  kRead,       // existing file, read and write access asked (a file we may
+               // not write counts as one we cannot open), positioned at 0
+  kCreate,     // create or truncate, read and write
+  kCreateNew,  // create exclusively; fails with kDosFileExists if present
+  kAppend,     // existing file, writes go to its end; fails if missing
+};
+
+// An open file.  Owned by the caller through unique_ptr; the destructor
+// closes without reporting errors, Close() reports them.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to n bytes into buf; *got receives the count.  A short count
+  // at the end of the file is not an error.
+  virtual Status Read(void* buf, size_t n, size_t* got) = 0;
+  // Writes all n bytes or fails (kDosWriteFault on a full disk).
+  virtual Status Write(const void* data, size_t n) = 0;
+  virtual Status Seek(int64_t offset) = 0;  // absolute, from the start
+  virtual Status Size(int64_t* size) = 0;
+  virtual Status Sync() = 0;  // flush to stable storage
+  virtual Status Close() = 0;
+};
+
+// DOS search attributes, as the program asks for them.
+enum SearchAttr : int {
+  kAttrArchive = 1,    // regular files
+  kAttrDirectory = 2,  // directories
+  kAttrHidden = 4,     // names beginning with "."
+};
+
+struct DirEntry {
+  std::string name;  // as it is on disk
+  bool is_directory = false;
+  int64_t size = 0;
+};
+
+struct LocalTime {
+  int year = 1980, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// What a finished child left behind.
+struct ChildResult {
+  int start_error = 0;       // 0, or a DOS-style code when it could not start
+  uint16_t exit_status = 0;  // exit code in the low byte; high byte 1 when
+                             // ended by SIGINT, 2 by any other signal
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Text attributes 3, 7, 11 and 113 (PC colours); shown as ANSI colours on
+  // a terminal, ignored otherwise.
+  virtual void SetAttribute(int attribute) = 0;
+  virtual void Write(std::string_view text) = 0;      // standard output
+  virtual void WriteLine(std::string_view text) = 0;  // text and line end
+  virtual void WriteError(std::string_view text) = 0;  // standard error
+  virtual void Clear() = 0;       // only on a terminal
+  virtual bool KeyWaiting() = 0;  // never true when stdin is no terminal
+  virtual bool ErrorIsTerminal() = 0;
+  // Keyboard polling mode for the walk (non-canonical input on a terminal);
+  // restored on every exit path, signals included.
+  virtual void BeginKeyPolling() = 0;
+  virtual void EndKeyPolling() = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Files.
+  virtual Status OpenFile(const std::string& path, OpenMode mode,
+                          std::unique_ptr<File>* file) = 0;
+  virtual Status DeleteFile(const std::string& path) = 0;
+  // Renames, replacing an existing target in one step (POSIX rename).
+  virtual Status RenameReplace(const std::string& from, const std::string& to) = 0;
+  // Renames only when the target does not exist (DOS rename semantics):
+  // kDosAccessDenied when it does, kDosNotSameDevice across file systems.
+  virtual Status RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual Status SyncDirectory(const std::string& dir) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+
+  // Directories.
+  virtual Status MakeDir(const std::string& path) = 0;
+  virtual Status ChangeDir(const std::string& path) = 0;
+  // The current directory, absolute, with a trailing "/".
+  virtual std::string CurrentDir() = 0;
+  // Entries of dir matching the DOS wildcard pattern (case-insensitive,
+  // "*.*" matches every name), sorted by name, "." and ".." only with
+  // kAttrDirectory.  Fails with kDosPathNotFound for a missing directory;
+  // an empty result is ok().
+  virtual Status FindFiles(const std::string& dir, const std::string& pattern,
+                           int attributes, std::vector<DirEntry>* entries) = 0;
+  // True when both paths lie on the same file system.
+  virtual bool SameFileSystem(const std::string& a, const std::string& b) = 0;
+  virtual Status FreeSpace(const std::string& path, int64_t* bytes) = 0;
+  virtual bool IsFloppyDrive(const std::string& path) = 0;
+
+  // The directory of the running executable, with a trailing "/".
+  virtual std::string ProgramDir() = 0;
+
+  // Clock and environment.
+  virtual LocalTime Now() = 0;
+  virtual bool GetEnv(const std::string& name, std::string* value) = 0;
+
+  // Runs program with args (argv[1..]) and waits; standard input and output
+  // are inherited, the console is back in normal mode while it runs.
+  virtual ChildResult RunProcess(const std::string& program,
+                                 const std::vector<std::string>& args) = 0;
+
+  // Console, speaker, Ctrl-C.
+  virtual Console& console() = 0;
+  virtual void Tone(int hertz, int milliseconds) = 0;  // sounds, then returns
+  virtual void Silence() = 0;
+  virtual void Delay(int milliseconds) = 0;
+  virtual void SetBreakChecking(bool on) = 0;  // off = SIGINT blocked
+
+  // Registers a hook that Exit() runs (last registered first), also on
+  // the fatal stops.
+  virtual void AtExit(std::function<void()> hook) = 0;
+  // Ends the process with the status; runs the registered exit hooks.
+  [[noreturn]] virtual void Exit(int status) = 0;
+};
+
+// The one fatal stop for file steps: writes "Runtime error N at WHERE." to
+// the console and ends the program with N as exit status.
+[[noreturn]] void RuntimeError(Host& host, int code, std::string_view where);
+
+// Ends the program with a clear message when a block cannot be allocated.
+[[noreturn]] void OutOfMemory(Host& host, std::string_view what);
+
+// The real host for this machine.  One instance per process.
+Host& RealHost();
+
+}  // namespace js
