@@ -1,1 +1,12 @@
-int main() { return 0; }
+// JUNKSIFT: filters junk mail out of FidoNet packets and ARCmail bundles.
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "platform/host.h"
+
+int main(int argc, char** argv) {
+  js::Host& host = js::RealHost();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  host.Exit(js::RunJunksift(host, args));
+}

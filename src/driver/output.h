@@ -33,6 +33,7 @@ class Output {
   // Opens the log for appending, creating it when missing.
   bool OpenLog(const std::string& name);
   void WriteLogBanner(std::string_view word);  // "Opened" / "Closed"
+  void WriteLogEmptyLine();
   void CloseLog();
   bool log_is_open() const { return log_ != nullptr; }
 

@@ -1,0 +1,50 @@
+#include "bundles/classify.h"
+
+#include <array>
+#include <string_view>
+
+#include "bundles/bundle.h"
+#include "packets/filter_packet.h"
+#include "support/text.h"
+
+namespace js {
+
+namespace {
+
+// Outbound flow files are left alone; they are tested first, so a path
+// holding both kinds of mark counts as a flow file.
+constexpr std::array<std::string_view, 5> kFlowFileMarks = {".CLO", ".HLO", ".FLO", ".DLO",
+                                                           ".ILO"};
+constexpr std::array<std::string_view, 6> kPacketMarks = {".CUT", ".HUT", ".DUT",
+                                                         ".NUT", ".PKT", ".IUT"};
+
+}  // namespace
+
+MailFileKind ClassifyPath(const std::string& path) {
+  // Marks are searched anywhere in the path, not only in the extension, so
+  // a mark in a directory name decides for every file below it.  Names on
+  // disk come in either case.
+  const std::string upper = UpCaseText(path);
+  for (std::string_view mark : kFlowFileMarks)
+    if (upper.find(mark) != std::string::npos) return MailFileKind::kFlowFile;
+  for (std::string_view mark : kPacketMarks)
+    if (upper.find(mark) != std::string::npos) return MailFileKind::kPacket;
+  return MailFileKind::kBundleCandidate;
+}
+
+void ClassifyMailFile(RunContext& ctx, const std::string& path) {
+  switch (ClassifyPath(path)) {
+    case MailFileKind::kFlowFile:
+      return;
+    case MailFileKind::kPacket:
+      ctx.output.LogLine(false, "* Unpacked netmail: " + path);
+      FilterPacket(ctx, path, kArchiveNone, "");
+      ctx.output.LogLine(false, "");
+      return;
+    case MailFileKind::kBundleCandidate:
+      ProcessBundle(ctx, path);
+      return;
+  }
+}
+
+}  // namespace js

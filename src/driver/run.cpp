@@ -1,0 +1,169 @@
+#include "driver/run.h"
+
+#include <memory>
+
+#include "bundles/bundle.h"
+#include "config/config_reader.h"
+#include "driver/highest_spam.h"
+#include "driver/operator_report.h"
+#include "driver/run_context.h"
+#include "driver/screen_texts.h"
+#include "driver/summary.h"
+#include "driver/walk.h"
+#include "support/dirs.h"
+#include "support/paths.h"
+#include "support/text.h"
+#include "swapexec/swap_exec.h"
+
+namespace js {
+
+namespace {
+
+constexpr int kLogAttribute = 3;
+constexpr int kNormalAttribute = 7;
+constexpr int kFarewellAttribute = 11;
+constexpr int kBannerAttribute = 113;
+
+// Lays the KILLTEXT table out in its block: a 16-bit count, then 1000
+// records of the scope byte and a 61-byte text field (length + 60).
+void StoreKillTextBlock(const std::vector<TextRule>& rules, LargeBlock* block) {
+  uint8_t* p = block->data();
+  const auto count = static_cast<uint16_t>(rules.size());
+  p[0] = static_cast<uint8_t>(count);
+  p[1] = static_cast<uint8_t>(count >> 8);
+  for (size_t i = 0; i < rules.size() && i < kKillTextCapacity; ++i) {
+    uint8_t* record = p + 2 + i * 62;
+    record[0] = rules[i].scope;
+    const std::string text = Cut(rules[i].text, kTextRuleMax);
+    record[1] = static_cast<uint8_t>(text.size());
+    text.copy(reinterpret_cast<char*>(record + 2), text.size());
+  }
+}
+
+void WriteScreenLines(Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) console.WriteLine(line);
+}
+
+bool AllocateBlocks(RunContext& ctx) {
+  return ctx.kill_text_block.Allocate(kKillTextBlockSize) &&
+         ctx.packet_buffer.Allocate(kPacketBufferSize) &&
+         ctx.message_buffer.Allocate(kMessageBufferSize);
+}
+
+void OpenLog(RunContext& ctx) {
+  const std::string& name = ctx.config.log_file_name;
+  if (name.empty()) return;
+  if (!ctx.output.OpenLog(name)) {
+    ctx.host.console().WriteLine("Could not create logfile : " + name);
+    ctx.host.Delay(1000);
+  }
+}
+
+void WriteStartLines(RunContext& ctx) {
+  Output& out = ctx.output;
+  if (ctx.config.inbound_mode) {
+    out.LogLine(false, "");
+    out.LogLine(false, "* Inbound mode");
+  }
+  out.LogLine(false, "");
+  // The mask as typed: host names are case-sensitive, so it is not
+  // upper-cased for display.
+  out.LogLine(false, "* Testing: " + ctx.args[0]);
+  out.LogLine(false, "");
+}
+
+void SplitMask(RunContext& ctx) {
+  const std::string mask = ExpandPath(ctx.program_dir, ctx.args[0]);
+  std::string dir, pattern;
+  SplitPath(mask, &dir, &pattern);
+  ctx.mask_dir = dir;
+  ctx.mask_pattern = pattern;
+}
+
+void EndSequence(RunContext& ctx) {
+  Host& host = ctx.host;
+  if (!ctx.config.inbound_mode) ClearWorkPackets(ctx);
+  PrintSummary(ctx);
+  ctx.output.LogLine(false, "");
+  ChangeDir(host, ctx.program_dir);
+  SaveHighestSpamNumber(host, ctx.program_dir + "SPAMMED/HIGHEST.DAT", ctx.highest_spam_number);
+  ctx.output.CloseReport();
+  WriteOperatorReport(ctx);
+  if (ctx.counters.spam_count == 0) DeleteFile(host, ctx.program_dir + "REPORT.TXT");
+  if (ctx.output.log_is_open()) {
+    ctx.output.WriteLogBanner("Closed");
+    ctx.output.CloseLog();
+  }
+  ctx.packet_buffer.Free();
+  ctx.message_buffer.Free();
+  ctx.kill_text_block.Free();
+  Console& console = host.console();
+  console.SetAttribute(kFarewellAttribute);
+  WriteScreenLines(console, FarewellLines());
+  console.SetAttribute(kNormalAttribute);
+}
+
+}  // namespace
+
+int RunJunksift(Host& host, const std::vector<std::string>& args) {
+  RunContext ctx(host);
+  ctx.args = args;
+  ctx.stopwatches.StartAll(host.Now());
+
+  Console& console = host.console();
+  console.SetAttribute(kLogAttribute);
+  console.Clear();
+  console.SetAttribute(kBannerAttribute);
+  console.WriteLine(BannerLine());
+  console.SetAttribute(kNormalAttribute);
+
+  if (args.empty()) {
+    WriteScreenLines(console, UsageLines());
+    return 0;
+  }
+  if (std::vector<std::string> lines = ExpandedMaskLines(args); !lines.empty()) {
+    WriteScreenLines(console, lines);
+    return 1;
+  }
+
+  if (!AllocateBlocks(ctx)) OutOfMemory(host, "the run's buffers");
+  SwapEngine swap_engine(host, {&ctx.kill_text_block, &ctx.packet_buffer, &ctx.message_buffer},
+                         nullptr);
+  ctx.swap_engine = &swap_engine;
+
+  ctx.program_dir = host.ProgramDir();
+  ChangeDir(host, ctx.program_dir);
+
+  if (ReadConfiguration(host, args, &ctx.config) == ConfigResult::kMissing) {
+    console.WriteLine(kMissingConfigMessage);
+    return 0;
+  }
+  StoreKillTextBlock(ctx.config.kill_text, &ctx.kill_text_block);
+  ctx.kill_text_matcher.Build(ctx.config.kill_text);
+
+  OpenLog(ctx);
+  ctx.return_text = ExpandPath(host.CurrentDir(), "JUNKSIFT.TXT");
+  ctx.output.CreateReport(ctx.program_dir + "REPORT.TXT");
+  ctx.stopwatches.Start(1, host.Now());
+  if (ctx.output.log_is_open()) {
+    ctx.output.WriteLogEmptyLine();
+    ctx.output.WriteLogBanner("Opened");
+  }
+  WriteStartLines(ctx);
+  SplitMask(ctx);
+
+  MakeDirPath(host, ctx.program_dir + "SPAMMED");
+  ctx.highest_spam_number = LoadHighestSpamNumber(host, ctx.program_dir + "SPAMMED/HIGHEST.DAT");
+  MakeDirPath(host, ctx.program_dir + "TMP");
+  ctx.work_dir = ctx.program_dir + "TMP/";
+  ChangeDir(host, ctx.work_dir);
+
+  console.BeginKeyPolling();
+  WalkMailDirectory(ctx);
+  console.EndKeyPolling();
+
+  EndSequence(ctx);
+  return 0;
+}
+
+}  // namespace js

@@ -1,0 +1,20 @@
+// Fixed texts of the program's screen: banner, usage, farewell, and the
+// check for a mask that the shell has already expanded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace js {
+
+// The banner line: centred on column 40 and padded to 79 columns.
+std::string BannerLine();
+std::vector<std::string> UsageLines();
+std::vector<std::string> FarewellLines();
+
+// When the operator forgets to quote the mask, the shell hands the program
+// every matching name instead.  Returns the lines that explain it, or none
+// when the parameters look like a mask and an optional switch.
+std::vector<std::string> ExpandedMaskLines(const std::vector<std::string>& args);
+
+}  // namespace js
