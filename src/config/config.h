@@ -40,11 +40,14 @@ constexpr size_t kKillFromCapacity = 50, kKillToCapacity = 50,
                  kKillSubjectCapacity = 50, kAreaKillCapacity = 50,
                  kKillKludgeCapacity = 10, kKillTextCapacity = 1000;
 constexpr size_t kCommandMax = 40;
+// Field size of a directory or file setting in the DOS program.  Host
+// paths are kept whole: a cut path would name another file.
 constexpr size_t kDirSettingMax = 79;
 constexpr size_t kPersonNameMax = 35;
 
 struct Configuration {
   bool sound_on = false;
+  // Paths keep their case (host file systems are case-sensitive).
   std::string netmail_dir;   // absolute, ends in "/", or empty
   std::string inbound_dir;   // absolute, ends in "/", or empty
   std::string log_file_name = "JUNKSIFT.LOG";

@@ -28,7 +28,10 @@ void ApplyConfigurationLine(std::string_view raw_line, std::string_view current_
 enum class ConfigResult { kRead, kMissing };
 
 // Reads "JUNKSIFT.CFG" from the current directory (the program's
-// directory).  kMissing when it cannot be opened; the caller then writes
+// directory) through the host; relative paths in it are taken against
+// host.CurrentDir().  Lines end in CR LF, a bare LF or a bare CR; a Ctrl-Z
+// ends the file.  kMissing when it cannot be opened or a read fails (the
+// settings are then incomplete); the caller then writes
 // kMissingConfigMessage and ends with exit code 0.
 ConfigResult ReadConfiguration(Host& host, const std::vector<std::string>& args,
                                Configuration* config);
