@@ -57,7 +57,9 @@ std::string WordAt(std::string_view text, int n);
 std::string DeleteWord(std::string_view text, int n);
 
 // Path routines.  The path delimiters are "/" (the host separator), ":"
-// and the empty end; FileNamePart cuts to 64 characters.
+// and the empty end.  FileNamePart returns the whole name after the last
+// delimiter: a host file name is never cut, since a cut name would name a
+// different file.
 std::string FileNamePart(std::string_view path);
 std::string AddSlash(std::string_view path);           // AddBackslash
 std::string DirPathWithSlash(std::string_view path);   // blanks removed, "/" ensured
@@ -65,6 +67,9 @@ std::string StripTrailingSlash(std::string_view path); // root "/" kept
 
 // Replaces every %NAME% by the value that lookup gives (empty when unset).
 // lookup receives the upper-cased name and returns false when it is unset.
+// A "%" followed by a blank before the next "%" starts no reference; a "%"
+// without a closing one leaves the rest of the text as it is.  Inserted
+// values are not scanned again.  The result is not cut (it names a path).
 using EnvLookup = std::function<bool(const std::string& name, std::string* value)>;
 std::string ExpandEnvVars(std::string_view text, const EnvLookup& lookup);
 
@@ -84,21 +89,28 @@ char UpCaseChar(char c);
 std::string UpCaseText(std::string_view text);
 
 // Buffer search.  Offsets are 0-based; kNotFound for an empty pattern, a
-// pattern longer than the buffer, or no match.
+// pattern longer than the buffer, or no match.  Buffers are at most 65,535
+// bytes (a match at an offset beyond that counts as none).
 uint16_t SearchBuffer(const uint8_t* buffer, size_t length,
                       const uint8_t* pattern, size_t pattern_length);
 uint16_t SearchBufferNoCase(const uint8_t* buffer, size_t length,
                             const uint8_t* pattern, size_t pattern_length);
 // Replaces occurrences in place; *new_length receives the length after the
 // replacements; stops (result kNotFound) when a replacement would pass
-// limit.  Returns the offset of the last replacement made.
+// limit, keeping the replacements made before.  Returns the offset of the
+// last replacement made, kNotFound when there was none.  The buffer must
+// hold at least max(length, limit) bytes.  Searching goes on right after
+// each inserted replacement.
 uint16_t ReplaceAllInBuffer(uint8_t* buffer, size_t length,
                             std::string_view pattern, std::string_view replacement,
                             size_t* new_length, size_t limit, bool all);
 
 // Decodes one of the built-in enciphered names; the result has the length
-// of the stored text.
+// of the stored text.  EncodeStoredName is its inverse with the same three
+// values: it makes the stored constants.
 std::string DecodeStoredName(std::string_view stored, uint32_t key,
+                             uint16_t add, uint16_t step);
+std::string EncodeStoredName(std::string_view plain, uint32_t key,
                              uint16_t add, uint16_t step);
 
 }  // namespace js

@@ -1,0 +1,47 @@
+// Pure path expansion and splitting.  WildcardMatch lives in wildcard.cpp.
+#include "support/paths.h"
+
+#include <vector>
+
+namespace js {
+
+std::string ExpandPath(std::string_view base, std::string_view path) {
+  std::string joined;
+  if (!path.empty() && path[0] == '/') {
+    joined.assign(path);
+  } else {
+    joined.assign(base);
+    joined.push_back('/');
+    joined.append(path);
+  }
+  // Resolve level by level; ".." at the root stays at the root and empty
+  // levels (from "//") vanish.
+  std::vector<std::string_view> levels;
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view level = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (level.empty() || level == ".") continue;
+    if (level == "..") {
+      if (!levels.empty()) levels.pop_back();
+      continue;
+    }
+    levels.push_back(level);
+  }
+  std::string out;
+  for (std::string_view level : levels) {
+    out.push_back('/');
+    out.append(level);
+  }
+  return out.empty() ? "/" : out;
+}
+
+void SplitPath(std::string_view path, std::string* dir, std::string* file) {
+  size_t slash = path.rfind('/');
+  size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
+  if (dir) dir->assign(path.substr(0, cut));
+  if (file) file->assign(path.substr(cut));
+}
+
+}  // namespace js
