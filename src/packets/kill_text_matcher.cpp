@@ -1,9 +1,305 @@
 #include "packets/kill_text_matcher.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "support/text.h"
+
 namespace js {
 
-void KillTextMatcher::Build(const std::vector<TextRule>&) {}
+namespace {
 
-int KillTextMatcher::LastMatch(const uint8_t*, size_t, bool) const { return -1; }
+bool AdmitsNetmail(RuleScope scope) { return scope == kScopeNetmail || scope == kScopeBoth; }
+bool AdmitsEchomail(RuleScope scope) { return scope == kScopeEchomail || scope == kScopeBoth; }
+
+// The trie while it is being built, in the order nodes are created (node 0
+// is the root).  Children hang off first_child as a sibling list; 0 means
+// none, since the root is nobody's child.
+struct Trie {
+  std::vector<uint32_t> first_child{0}, next_sibling{0}, fail{0};
+  std::vector<uint8_t> cls{0};
+
+  uint32_t Child(uint32_t node, uint8_t c) const {
+    for (uint32_t v = first_child[node]; v != 0; v = next_sibling[v]) {
+      if (cls[v] == c) return v;
+    }
+    return 0;
+  }
+  uint32_t AddChild(uint32_t node, uint8_t c) {
+    auto v = static_cast<uint32_t>(cls.size());
+    first_child.push_back(0);
+    next_sibling.push_back(first_child[node]);
+    fail.push_back(0);
+    cls.push_back(c);
+    first_child[node] = v;
+    return v;
+  }
+  size_t size() const { return cls.size(); }
+};
+
+}  // namespace
+
+void KillTextMatcher::Build(const std::vector<TextRule>& rules) {
+  *this = KillTextMatcher();
+  const UpperCaseTable& upper = DefaultUpperCase();
+
+  // Compact alphabet: one class for each folded byte that occurs in a rule.
+  // The fold maps a-z onto A-Z, so at most 230 folded values exist and the
+  // classes fit a byte.
+  uint8_t class_of_folded[256] = {};
+  unsigned classes = 1;
+  for (const TextRule& rule : rules) {
+    for (char ch : rule.text) {
+      unsigned char f = upper.Map(static_cast<unsigned char>(ch));
+      if (class_of_folded[f] == 0) class_of_folded[f] = static_cast<uint8_t>(classes++);
+    }
+  }
+  for (unsigned b = 0; b < 256; ++b) {
+    byte_class_[b] = class_of_folded[upper.Map(static_cast<unsigned char>(b))];
+  }
+  while ((1u << shift_) < classes) ++shift_;
+  const size_t stride = size_t{1} << shift_;
+
+  // The trie of the folded rule texts; terminal pairs (node, rule index).
+  Trie trie;
+  std::vector<std::pair<uint32_t, int32_t>> terminals;
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const std::string& text = rules[i].text;
+    if (text.empty()) continue;  // an empty pattern never matches
+    uint32_t node = 0;
+    for (char ch : text) {
+      uint8_t c = byte_class_[static_cast<unsigned char>(ch)];
+      uint32_t next = trie.Child(node, c);
+      node = next != 0 ? next : trie.AddChild(node, c);
+    }
+    terminals.emplace_back(node, static_cast<int32_t>(i));
+    if (AdmitsNetmail(rules[i].scope)) last_netmail_ = static_cast<int32_t>(i);
+    if (AdmitsEchomail(rules[i].scope)) last_echomail_ = static_cast<int32_t>(i);
+  }
+  const size_t n = trie.size();
+
+  // Breadth-first order and failure links: a node's failure target is
+  // shallower, so it comes earlier in this order.
+  std::vector<uint32_t> order;
+  order.reserve(n);
+  order.push_back(0);
+  for (size_t head = 0; head < order.size(); ++head) {
+    uint32_t u = order[head];
+    for (uint32_t v = trie.first_child[u]; v != 0; v = trie.next_sibling[v]) {
+      uint32_t target = 0;
+      if (u != 0) {
+        uint32_t f = trie.fail[u];
+        for (;;) {
+          uint32_t w = trie.Child(f, trie.cls[v]);
+          if (w != 0) { target = w; break; }
+          if (f == 0) break;
+          f = trie.fail[f];
+        }
+      }
+      trie.fail[v] = target;
+      order.push_back(v);
+    }
+  }
+
+  // Output per node: the highest admitted rule for each message kind that
+  // ends at the node or at a suffix of it.
+  std::vector<int32_t> own_net(n, -1), own_echo(n, -1);
+  std::vector<uint8_t> has_own(n, 0);
+  for (auto [node, rule] : terminals) {
+    has_own[node] = 1;
+    if (AdmitsNetmail(rules[rule].scope)) own_net[node] = std::max(own_net[node], rule);
+    if (AdmitsEchomail(rules[rule].scope)) own_echo[node] = std::max(own_echo[node], rule);
+  }
+  std::vector<int32_t> best_net(n, -1), best_echo(n, -1);
+  std::vector<uint8_t> is_output(n, 0);
+  std::vector<uint32_t> dict(n, 0);
+  for (size_t i = 1; i < n; ++i) {
+    uint32_t v = order[i], f = trie.fail[v];
+    best_net[v] = std::max(own_net[v], best_net[f]);
+    best_echo[v] = std::max(own_echo[v], best_echo[f]);
+    is_output[v] = has_own[v] || is_output[f];
+    dict[v] = has_own[f] ? f : dict[f];
+  }
+
+  // Dense rows for a breadth-first prefix of the states, within budget.
+  const bool wide = n > 65536;
+  const size_t row_bytes = stride * (wide ? sizeof(uint32_t) : sizeof(uint16_t));
+  const size_t dense_count = std::min(n, std::max<size_t>(1, kDenseBudgetBytes / row_bytes));
+  std::vector<uint8_t> dense(n, 0);
+  for (size_t i = 0; i < dense_count; ++i) dense[order[i]] = 1;
+
+  // Renumber by category (see the header), keeping breadth-first order
+  // inside each, so the root stays 0.
+  size_t category_size[4] = {};
+  auto category = [&](uint32_t v) { return dense[v] ? (is_output[v] ? 1 : 0) : (is_output[v] ? 2 : 3); };
+  for (uint32_t v : order) ++category_size[category(v)];
+  uint32_t next_id[4];
+  next_id[0] = 0;
+  for (int c = 1; c < 4; ++c) next_id[c] = next_id[c - 1] + static_cast<uint32_t>(category_size[c - 1]);
+  output_begin_ = next_id[1];
+  dense_end_ = next_id[2];
+  output_end_ = next_id[3];
+  state_count_ = static_cast<uint32_t>(n);
+  std::vector<uint32_t> new_id(n), old_of(n);
+  for (uint32_t v : order) {
+    uint32_t id = next_id[category(v)]++;
+    new_id[v] = id;
+    old_of[id] = v;
+  }
+
+  // Dense rows: a state's row is its failure target's row with its own
+  // trie edges laid over it; the root's row leads back to the root.
+  auto fill_rows = [&](auto& table) {
+    table.assign(static_cast<size_t>(dense_end_) * stride, 0);
+    using Entry = typename std::remove_reference_t<decltype(table)>::value_type;
+    for (size_t i = 0; i < dense_count; ++i) {
+      uint32_t v = order[i];
+      Entry* row = table.data() + static_cast<size_t>(new_id[v]) * stride;
+      if (v != 0) {
+        const Entry* fail_row = table.data() + static_cast<size_t>(new_id[trie.fail[v]]) * stride;
+        std::copy(fail_row, fail_row + stride, row);
+      }
+      for (uint32_t w = trie.first_child[v]; w != 0; w = trie.next_sibling[w]) {
+        row[trie.cls[w]] = static_cast<Entry>(new_id[w]);
+      }
+    }
+  };
+  if (wide) fill_rows(dense32_); else fill_rows(dense16_);
+
+  // Sparse states: failure link and trie edges.
+  const size_t sparse_count = n - dense_end_;
+  sparse_fail_.resize(sparse_count);
+  sparse_edge_begin_.assign(sparse_count + 1, 0);
+  for (size_t j = 0; j < sparse_count; ++j) {
+    uint32_t v = old_of[dense_end_ + j];
+    sparse_fail_[j] = new_id[trie.fail[v]];
+    sparse_edge_begin_[j] = static_cast<uint32_t>(edge_class_.size());
+    for (uint32_t w = trie.first_child[v]; w != 0; w = trie.next_sibling[w]) {
+      edge_class_.push_back(trie.cls[w]);
+      edge_target_.push_back(new_id[w]);
+    }
+  }
+  sparse_edge_begin_[sparse_count] = static_cast<uint32_t>(edge_class_.size());
+
+  // Output states: best rules per kind, own rules, dictionary links.
+  const size_t output_count = output_end_ - output_begin_;
+  best_netmail_.resize(output_count);
+  best_echomail_.resize(output_count);
+  dict_link_.resize(output_count);
+  for (size_t j = 0; j < output_count; ++j) {
+    uint32_t v = old_of[output_begin_ + j];
+    best_netmail_[j] = best_net[v];
+    best_echomail_[j] = best_echo[v];
+    dict_link_[j] = dict[v] != 0 ? new_id[dict[v]] : 0;
+  }
+  std::vector<std::pair<uint32_t, int32_t>> own;
+  own.reserve(terminals.size());
+  for (auto [node, rule] : terminals) own.emplace_back(new_id[node] - output_begin_, rule);
+  std::sort(own.begin(), own.end());
+  own_begin_.assign(output_count + 1, 0);
+  for (auto [slot, rule] : own) {
+    ++own_begin_[slot + 1];
+    own_rules_.push_back(rule);
+  }
+  for (size_t j = 0; j < output_count; ++j) own_begin_[j + 1] += own_begin_[j];
+  rule_scope_.reserve(rules.size());
+  for (const TextRule& rule : rules) rule_scope_.push_back(rule.scope);
+}
+
+uint32_t KillTextMatcher::SparseStep(uint32_t state, uint8_t cls) const {
+  for (;;) {
+    if (state < dense_end_) {
+      size_t at = (static_cast<size_t>(state) << shift_) | cls;
+      return dense16_.empty() ? dense32_[at] : dense16_[at];
+    }
+    size_t j = state - dense_end_;
+    for (uint32_t e = sparse_edge_begin_[j]; e < sparse_edge_begin_[j + 1]; ++e) {
+      if (edge_class_[e] == cls) return edge_target_[e];
+    }
+    state = sparse_fail_[j];
+  }
+}
+
+namespace {
+
+// The scan loop.  States below output_begin are dense and silent, so the
+// inner loop is one table step per byte; everything else leaves it.
+// visit(state) is called for every output state reached and returns false
+// to stop the scan.
+template <class Entry, class Matcher, class Visit>
+void ScanDense(const Entry* dense, const uint8_t* byte_class, unsigned shift, uint32_t output_begin,
+               uint32_t dense_end, uint32_t output_end, const uint8_t* p, const uint8_t* end,
+               const Matcher& matcher, Visit& visit) {
+  uint32_t s = 0;
+  for (;;) {
+    while (s < output_begin) {
+      if (p == end) return;
+      s = dense[(static_cast<size_t>(s) << shift) | byte_class[*p++]];
+    }
+    if (s < output_end && !visit(s)) return;
+    if (p == end) return;
+    uint8_t c = byte_class[*p++];
+    s = s < dense_end ? static_cast<uint32_t>(dense[(static_cast<size_t>(s) << shift) | c])
+                      : matcher.Step(s, c);
+  }
+}
+
+}  // namespace
+
+template <class Visit>
+void KillTextMatcher::Scan(const uint8_t* text, size_t length, Visit&& visit) const {
+  struct Stepper {
+    const KillTextMatcher* m;
+    uint32_t Step(uint32_t s, uint8_t c) const { return m->SparseStep(s, c); }
+  } stepper{this};
+  if (!dense16_.empty()) {
+    ScanDense(dense16_.data(), byte_class_, shift_, output_begin_, dense_end_, output_end_, text,
+              text + length, stepper, visit);
+  } else if (!dense32_.empty()) {
+    ScanDense(dense32_.data(), byte_class_, shift_, output_begin_, dense_end_, output_end_, text,
+              text + length, stepper, visit);
+  }
+}
+
+int KillTextMatcher::LastMatch(const uint8_t* text, size_t length, bool is_netmail) const {
+  const int32_t last = is_netmail ? last_netmail_ : last_echomail_;
+  if (last < 0 || length == 0) return -1;
+  const std::vector<int32_t>& best = is_netmail ? best_netmail_ : best_echomail_;
+  int32_t found = -1;
+  Scan(text, length, [&](uint32_t s) {
+    int32_t b = best[s - output_begin_];
+    if (b > found) found = b;
+    return found != last;  // nothing later in the table can follow
+  });
+  return found;
+}
+
+void KillTextMatcher::AllMatches(const uint8_t* text, size_t length, bool is_netmail,
+                                 std::vector<int>* rules) const {
+  rules->clear();
+  std::vector<uint8_t> seen(rule_scope_.size(), 0);
+  Scan(text, length, [&](uint32_t s) {
+    for (uint32_t t = s; t != 0; t = dict_link_[t - output_begin_]) {
+      size_t j = t - output_begin_;
+      for (uint32_t k = own_begin_[j]; k < own_begin_[j + 1]; ++k) {
+        int32_t rule = own_rules_[k];
+        RuleScope scope = rule_scope_[static_cast<size_t>(rule)];
+        if (is_netmail ? AdmitsNetmail(scope) : AdmitsEchomail(scope)) seen[static_cast<size_t>(rule)] = 1;
+      }
+    }
+    return true;
+  });
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i]) rules->push_back(static_cast<int>(i));
+  }
+}
+
+size_t KillTextMatcher::MemoryBytes() const {
+  return dense16_.size() * sizeof(uint16_t) + dense32_.size() * sizeof(uint32_t) +
+         (sparse_fail_.size() + sparse_edge_begin_.size() + edge_target_.size() + own_begin_.size() +
+          dict_link_.size()) * sizeof(uint32_t) +
+         edge_class_.size() + rule_scope_.size() +
+         (best_netmail_.size() + best_echomail_.size() + own_rules_.size()) * sizeof(int32_t);
+}
 
 }  // namespace js
