@@ -1,12 +1,23 @@
+// The operator's netmail report: at the end of a run that removed at
+// least one message, REPORT.TXT is posted as a private netmail from this
+// system to itself, addressed to the configured ReportTo, in the netmail
+// directory.
 #pragma once
 
 #include "driver/run_context.h"
+#include "driver/stored_message.h"
 
 namespace js {
 
-// Posts REPORT.TXT as a private netmail to the operator when a netmail
-// directory is configured and something was removed.  Called with the
-// program's directory current, after REPORT.TXT was closed.
-void WriteOperatorReport(RunContext& ctx);
+// Posts REPORT.TXT (in ctx.program_dir) as a private netmail to the
+// operator when a netmail directory is configured and something was
+// removed.  Called after REPORT.TXT was closed.  The message file is made
+// exclusively (never over an existing one); when the directory refuses it
+// nothing happens, when no number is free one "! " line is logged.  A
+// failed write logs one "! " line and takes the incomplete file away again
+// (REPORT.TXT itself stays).  serial_digits gives the MSGID serial; left
+// empty, it is drawn from a generator seeded from the clock and the
+// message number.
+void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits = {});
 
 }  // namespace js

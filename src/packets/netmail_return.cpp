@@ -1,7 +1,136 @@
 #include "packets/netmail_return.h"
 
+#include <string>
+
+#include "driver/text_lines.h"
+#include "support/clock.h"
+#include "support/text.h"
+
 namespace js {
 
-void ReturnNetmail(RunContext&, const PackedMessage&) {}
+namespace {
+
+constexpr std::string_view kIntlMark = "\x01" "INTL ";
+constexpr std::string_view kFmptMark = "\x01" "FMPT ";
+constexpr size_t kIntlTake = 70;
+constexpr size_t kFmptTake = 5;
+
+// At most max bytes of text behind the first occurrence of mark, cut at the
+// end of that line (CR, LF or a NUL).  False when mark does not occur.
+bool KludgeValue(std::string_view text, std::string_view mark, size_t max,
+                 std::string* value) {
+  size_t at = text.find(mark);
+  if (at == std::string_view::npos) return false;
+  std::string_view rest = text.substr(at + mark.size()).substr(0, max);
+  size_t end = rest.find_first_of(std::string_view("\r\n\0", 3));
+  *value = std::string(rest.substr(0, end));
+  return true;
+}
+
+// The date field up to its first zero byte: a NUL never goes into a body.
+std::string DateField(const PackedMessageHeader& header) {
+  std::string out;
+  for (uint8_t b : header.date_time) {
+    if (b == 0) break;
+    out.push_back(static_cast<char>(b));
+  }
+  return out;
+}
+
+// JUNKSIFT.TXT's lines, each cut to 255 characters and ended by a CR;
+// nothing when the file cannot be opened.
+std::string OperatorText(Host& host, const std::string& path) {
+  std::string out;
+  std::unique_ptr<File> file;
+  if (path.empty() || !host.OpenFile(path, OpenMode::kRead, &file).ok()) return out;
+  TextLineReader reader(*file);
+  std::string line;
+  while (reader.Next(&line)) out += WithoutNul(line) + "\r";
+  return out;
+}
+
+}  // namespace
+
+std::string ReturnIntlLine(std::string_view text, const FtnAddress& own) {
+  std::string value;
+  if (!KludgeValue(text, kIntlMark, kIntlTake, &value)) return "";
+  size_t blank = value.find(' ');
+  if (blank != std::string::npos) value.erase(0, blank + 1);
+  return "\x01" "INTL " + value + " " + OwnAddressText(own) + "\r";
+}
+
+std::string ReturnToptLine(std::string_view text) {
+  std::string value;
+  if (!KludgeValue(text, kFmptMark, kFmptTake, &value)) return "";
+  return "\x01" "TOPT " + value + "\r";
+}
+
+std::string QuotedText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\x01') c = '@';
+    else if (c == '\0') c = ' ';
+  }
+  return out;
+}
+
+std::string ReturnBody(const PackedMessage& message, const FtnAddress& own,
+                       const std::string& msgid_line, const std::string& operator_text) {
+  std::string body = msgid_line;
+  body += ReturnIntlLine(message.text, own);
+  if (own.point != 0) body += "\x01" "FMPT " + NumberText(own.point) + "\r";
+  body += ReturnToptLine(message.text);
+  body += operator_text;
+  body += "Date   : " + DateField(message.header) + "\r";
+  body += "From   : " + WithoutNul(message.from_name) + "\r";
+  body += "To     : " + WithoutNul(message.to_name) + "\r";
+  body += "Subject: " + WithoutNul(message.subject) + "\r\r";
+  body += QuotedText(message.text);
+  body += "\r--- Junksift 1.5\r";
+  return body;
+}
+
+void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
+                   const HexDigitSource& serial_digits) {
+  Host& host = ctx.host;
+  const Configuration& config = ctx.config;
+  std::string dir = config.netmail_dir.empty() ? host.CurrentDir() : config.netmail_dir;
+
+  NewStoredMessage stored;
+  switch (CreateStoredMessage(host, dir, &stored)) {
+    case CreateMessageResult::kCreated:
+      break;
+    case CreateMessageResult::kCannotCreate:
+      return;
+    case CreateMessageResult::kNoFreeNumber:
+      ctx.output.LogLine(false, NoFreeNumberLine(dir));
+      return;
+  }
+
+  const FtnAddress& own = config.own_address;
+  LocalTime now = host.Now();
+  StoredMessageHeader header;
+  header.from_user_name = config.from_name;
+  header.to_user_name = message.from_name;
+  header.subject = "Returning unwanted netmail";
+  header.date_time = StoredDateTime(now);
+  header.dest_node = message.header.orig_node;
+  header.dest_net = message.header.orig_net;
+  header.orig_node = own.node;
+  header.orig_net = own.net;
+  header.attribute = kMsgPrivate | kMsgLocal;
+  auto head = EncodeStoredHeader(header);
+
+  std::string msgid = MsgIdLine(
+      own, serial_digits ? serial_digits : SeededHexDigits(MsgIdSeed(now, stored.number)));
+  std::string bytes(head.begin(), head.end());
+  bytes += ReturnBody(message, own, msgid, OperatorText(host, ctx.return_text));
+  bytes.push_back('\0');
+
+  Status st = stored.file->Write(bytes.data(), bytes.size());
+  if (st.ok()) st = stored.file->Close();
+  if (!st.ok()) RuntimeError(host, st.code(), "ReturnNetmail");
+  ctx.output.LogLine(false, "  Action       : Netmail was returned");
+}
 
 }  // namespace js
