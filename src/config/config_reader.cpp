@@ -70,9 +70,18 @@ std::string RuleText(std::string_view line, size_t max) {
 
 // A directory or file setting: the second word as written, made absolute
 // against the current directory.  Host paths are case-sensitive, so the
-// case stays; no length cut either, since a cut path names another file.
+// case stays; and the word is taken whole (not cut to 80 as WordAt does),
+// since a cut path names another file.
 std::string ExpandedPathSetting(std::string_view line, std::string_view current_dir) {
-  return ExpandPath(current_dir, WordAt(line, 2));
+  const std::string rest = RestAfterFirstWord(line);
+  return ExpandPath(current_dir, rest.substr(0, rest.find(' ')));
+}
+
+// A directory setting ends in "/" (the root keeps its single one).  Only
+// "/" counts: on the host a directory name may well end in ":".
+std::string WithTrailingSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  return path;
 }
 
 uint16_t Low16(int32_t value) { return static_cast<uint16_t>(value); }
@@ -154,9 +163,9 @@ void ApplyConfigurationLine(std::string_view raw_line, std::string_view current_
   if (keyword == "SOUND") {
     config->sound_on = true;
   } else if (keyword == "NETMAIL") {
-    config->netmail_dir = AddSlash(ExpandedPathSetting(line, current_dir));
+    config->netmail_dir = WithTrailingSlash(ExpandedPathSetting(line, current_dir));
   } else if (keyword == "INBOUND") {
-    config->inbound_dir = AddSlash(ExpandedPathSetting(line, current_dir));
+    config->inbound_dir = WithTrailingSlash(ExpandedPathSetting(line, current_dir));
   } else if (keyword == "LOGFILE") {
     config->log_file_name = ExpandedPathSetting(line, current_dir);
   } else if (keyword == "FROMNAME") {
