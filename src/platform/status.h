@@ -17,6 +17,7 @@ enum DosError : int {
   kDosTooManyOpenFiles = 4,
   kDosAccessDenied = 5,
   kDosNotEnoughMemory = 8,
+  kDosInvalidFormat = 11,  // a program file that cannot be run
   kDosInvalidDrive = 15,
   kDosNotSameDevice = 17,
   kDosNoMoreFiles = 18,

@@ -1,0 +1,125 @@
+#include "platform/child_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/errno_map.h"
+
+namespace js {
+namespace {
+
+// Signals whose disposition a child must not inherit from us.
+constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD};
+
+[[noreturn]] void ExecChild(int report_fd, char* const* argv) {
+  for (int sig : kResetSignals) ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execvp(argv[0], argv);
+  int err = errno;
+  ssize_t ignored = ::write(report_fd, &err, sizeof err);
+  (void)ignored;
+  ::_exit(127);
+}
+
+uint16_t StatusWord(int wstatus) {
+  if (WIFEXITED(wstatus)) return static_cast<uint16_t>(WEXITSTATUS(wstatus) & 0xFF);
+  if (WIFSIGNALED(wstatus)) return WTERMSIG(wstatus) == SIGINT ? 0x0100 : 0x0200;
+  return 0x0200;
+}
+
+int StartErrorFromErrno(int err) {
+  int code = DosCodeFromErrno(err, kDosFileNotFound);
+  // Whatever else goes wrong finding the program, the operator is best
+  // told that it was not found.
+  if (code == kDosFileExists || code == kDosWriteFault || code == kDosNotSameDevice) {
+    code = kDosFileNotFound;
+  }
+  return code;
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args) {
+  ChildResult result;
+  if (program.empty()) {
+    result.start_error = kDosFileNotFound;
+    return result;
+  }
+  // Built before fork: the child only calls async-signal-safe functions.
+  std::vector<std::string> owned;
+  owned.reserve(args.size() + 1);
+  owned.push_back(program);
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  argv.reserve(owned.size() + 1);
+  for (auto& a : owned) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    int err = errno;
+    result.start_error =
+        (err == EMFILE || err == ENFILE) ? kDosTooManyOpenFiles : kDosNotEnoughMemory;
+    return result;
+  }
+
+  // Ctrl-C while the child runs is the child's business, and SIGCHLD must
+  // not be ignored (inherited from whoever started us) or waitpid would
+  // never see the child; both dispositions come back afterwards.
+  struct sigaction ignore {}, deflt {}, old_int {}, old_chld {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  deflt.sa_handler = SIG_DFL;
+  sigemptyset(&deflt.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGCHLD, &deflt, &old_chld);
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    ExecChild(report[1], argv.data());
+  }
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGCHLD, &old_chld, nullptr);
+    result.start_error = kDosNotEnoughMemory;
+    return result;
+  }
+
+  int exec_errno = 0;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &exec_errno, sizeof exec_errno);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+
+  int wstatus = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &wstatus, 0);
+  } while (waited < 0 && errno == EINTR);
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGCHLD, &old_chld, nullptr);
+
+  if (n == static_cast<ssize_t>(sizeof exec_errno)) {
+    result.start_error = StartErrorFromErrno(exec_errno);
+  } else if (waited == pid) {
+    result.exit_status = StatusWord(wstatus);
+  } else {
+    result.exit_status = 0x0200;  // lost track of the child: not a success
+  }
+  return result;
+}
+
+}  // namespace js

@@ -1,0 +1,132 @@
+#include "platform/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/errno_map.h"
+
+namespace js {
+namespace {
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  // Fills buf unless the end of the file comes first.
+  Status Read(void* buf, size_t n, size_t* got) override {
+    *got = 0;
+    if (fd_ < 0) return Closed(kDosReadFault);
+    auto* out = static_cast<char*>(buf);
+    while (*got < n) {
+      ssize_t r = ::read(fd_, out + *got, n - *got);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return ErrnoStatus(errno, kDosReadFault, "read", path_);
+      }
+      if (r == 0) break;
+      *got += static_cast<size_t>(r);
+    }
+    return Status::Ok();
+  }
+
+  Status Write(const void* data, size_t n) override {
+    if (fd_ < 0) return Closed(kDosWriteFault);
+    const auto* in = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < n) {
+      ssize_t w = ::write(fd_, in + done, n - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return ErrnoStatus(errno, kDosWriteFault, "write", path_);
+      }
+      if (w == 0) return ErrnoStatus(ENOSPC, kDosWriteFault, "write", path_);
+      done += static_cast<size_t>(w);
+    }
+    return Status::Ok();
+  }
+
+  Status Seek(int64_t offset) override {
+    if (fd_ < 0) return Closed(kDosReadFault);
+    if (offset < 0) return Status::Error(kDosReadFault, "seek before the start of " + path_);
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return ErrnoStatus(errno, kDosReadFault, "seek", path_);
+    }
+    return Status::Ok();
+  }
+
+  Status Size(int64_t* size) override {
+    *size = 0;
+    if (fd_ < 0) return Closed(kDosReadFault);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return ErrnoStatus(errno, kDosReadFault, "stat", path_);
+    *size = static_cast<int64_t>(st.st_size);
+    return Status::Ok();
+  }
+
+  Status Sync() override {
+    if (fd_ < 0) return Closed(kDosWriteFault);
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+      // EINVAL/EROFS: the file lives where there is nothing to flush.
+      return ErrnoStatus(errno, kDosWriteFault, "sync", path_);
+    }
+    return Status::Ok();
+  }
+
+  // A failing close can report a lost write (network file systems), so it
+  // counts as a write fault.  The descriptor is gone either way.
+  Status Close() override {
+    if (fd_ < 0) return Status::Ok();
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+      return ErrnoStatus(errno, kDosWriteFault, "close", path_);
+    }
+    return Status::Ok();
+  }
+
+ private:
+  Status Closed(int code) const { return Status::Error(code, path_ + ": file is closed"); }
+
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
+  file->reset();
+  int flags = O_RDWR | O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead:
+      break;
+    case OpenMode::kCreate:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::kCreateNew:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case OpenMode::kAppend:
+      flags |= O_APPEND;
+      break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int err = errno;
+    return ErrnoStatus(err, err == EIO ? kDosReadFault : kDosAccessDenied, "open", path);
+  }
+  *file = std::make_unique<PosixFile>(fd, path);
+  return Status::Ok();
+}
+
+}  // namespace js

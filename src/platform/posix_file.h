@@ -1,0 +1,17 @@
+// Files on the host: File over a POSIX descriptor.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+namespace js {
+
+// Opens path in the given mode (see OpenMode).  Every mode asks for read
+// and write access, so a file the program may not write cannot be opened
+// (kDosAccessDenied).  Descriptors are close-on-exec: children never
+// inherit them.  On failure *file is left empty.
+Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file);
+
+}  // namespace js

@@ -1,0 +1,286 @@
+// The real host for Linux: files, directories, clock, environment,
+// children, console and speaker, with errno mapped to DOS-style codes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+#include "platform/child_process.h"
+#include "platform/errno_map.h"
+#include "platform/host.h"
+#include "platform/posix_console.h"
+#include "platform/posix_file.h"
+#include "platform/speaker.h"
+#include "support/paths.h"
+
+namespace js {
+namespace {
+
+constexpr unsigned kFloppyMajor = 2;  // Linux block major of floppy drives
+
+// The directory holding path ("." for a bare name, "/" for the root).
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_not_of('/');
+  if (slash == std::string::npos) return "/";
+  slash = path.rfind('/', slash);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// stat of path, or of its directory when the path itself does not exist
+// (a file about to be written).
+bool StatPathOrParent(const std::string& path, struct stat* st) {
+  if (::stat(path.empty() ? "." : path.c_str(), st) == 0) return true;
+  return ::stat(ParentOf(path).c_str(), st) == 0;
+}
+
+Status RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return Status::Ok();
+  }
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
+    if (err == EEXIST) return Status::Error(kDosAccessDenied, "rename: " + to + " exists");
+    return ErrnoStatus(err, kDosAccessDenied, "rename", from);
+  }
+  // The file system cannot rename exclusively: a hard link claims the new
+  // name atomically, then the old name goes.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    if (::unlink(from.c_str()) == 0) return Status::Ok();
+    int unlink_err = errno;
+    ::unlink(to.c_str());
+    return ErrnoStatus(unlink_err, kDosAccessDenied, "rename", from);
+  }
+  err = errno;
+  if (err == EEXIST) return Status::Error(kDosAccessDenied, "rename: " + to + " exists");
+  if (err != EPERM && err != ENOTSUP) return ErrnoStatus(err, kDosAccessDenied, "rename", from);
+  // No hard links here either (or a directory): check, then rename.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return Status::Error(kDosAccessDenied, "rename: " + to + " exists");
+  if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus(errno, kDosAccessDenied, "rename", from);
+  return Status::Ok();
+}
+
+class PosixHost : public Host {
+ public:
+  PosixHost() : speaker_(console_.output_is_terminal()) {}
+
+  Status OpenFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
+    return OpenPosixFile(path, mode, file);
+  }
+
+  Status DeleteFile(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return ErrnoStatus(errno, kDosAccessDenied, "delete", path);
+    return Status::Ok();
+  }
+
+  Status RenameReplace(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      return ErrnoStatus(errno, kDosAccessDenied, "rename", from);
+    }
+    return Status::Ok();
+  }
+
+  Status RenameNoReplace(const std::string& from, const std::string& to) override {
+    return RenameWithoutReplacing(from, to);
+  }
+
+  Status SyncDirectory(const std::string& dir) override {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ErrnoStatus(errno, kDosAccessDenied, "open directory", dir);
+    Status result;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+      result = ErrnoStatus(errno, kDosWriteFault, "sync directory", dir);
+    }
+    ::close(fd);
+    return result;
+  }
+
+  // Anything of that name counts, so that a caller never takes a name
+  // that a directory or other entry already holds.
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+  }
+
+  // An existing entry gives kDosAccessDenied, as DOS did.
+  Status MakeDir(const std::string& path) override {
+    if (::mkdir(path.c_str(), 0777) != 0) {
+      int err = errno;
+      if (err == EEXIST) return Status::Error(kDosAccessDenied, "make directory: " + path + " exists");
+      return ErrnoStatus(err, kDosAccessDenied, "make directory", path);
+    }
+    return Status::Ok();
+  }
+
+  Status ChangeDir(const std::string& path) override {
+    if (::chdir(path.c_str()) != 0) {
+      int code = DosCodeFromErrno(errno, kDosPathNotFound);
+      if (code == kDosFileNotFound) code = kDosPathNotFound;
+      return Status::Error(code, "change directory: " + path);
+    }
+    return Status::Ok();
+  }
+
+  std::string CurrentDir() override {
+    std::string dir;
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+      dir = cwd;
+      std::free(cwd);
+    }
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+  }
+
+  Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
+                   std::vector<DirEntry>* entries) override {
+    entries->clear();
+    const std::string where = dir.empty() ? "." : dir;
+    DIR* d = ::opendir(where.c_str());
+    if (!d) {
+      int code = DosCodeFromErrno(errno, kDosPathNotFound);
+      if (code == kDosFileNotFound) code = kDosPathNotFound;
+      return Status::Error(code, "search: " + where);
+    }
+    int fd = ::dirfd(d);
+    errno = 0;
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      bool dot_entry = name == "." || name == "..";
+      if (dot_entry && !(attributes & kAttrDirectory)) continue;
+      if (!dot_entry && name[0] == '.' && !(attributes & kAttrHidden)) continue;
+      if (!WildcardMatch(pattern, name)) continue;
+      struct stat st;
+      if (::fstatat(fd, e->d_name, &st, 0) != 0) continue;  // a dangling link
+      bool is_dir = S_ISDIR(st.st_mode);
+      if (is_dir ? !(attributes & kAttrDirectory)
+                 : (!S_ISREG(st.st_mode) || !(attributes & kAttrArchive))) {
+        continue;
+      }
+      entries->push_back(DirEntry{std::move(name), is_dir, is_dir ? 0 : static_cast<int64_t>(st.st_size)});
+      errno = 0;
+    }
+    int err = errno;
+    ::closedir(d);
+    if (err != 0) {
+      entries->clear();
+      return ErrnoStatus(err, kDosReadFault, "search", where);
+    }
+    std::sort(entries->begin(), entries->end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return Status::Ok();
+  }
+
+  bool SameFileSystem(const std::string& a, const std::string& b) override {
+    struct stat sa, sb;
+    return StatPathOrParent(a, &sa) && StatPathOrParent(b, &sb) && sa.st_dev == sb.st_dev;
+  }
+
+  Status FreeSpace(const std::string& path, int64_t* bytes) override {
+    *bytes = 0;
+    struct statvfs vfs;
+    if (::statvfs(path.empty() ? "." : path.c_str(), &vfs) != 0 &&
+        ::statvfs(ParentOf(path).c_str(), &vfs) != 0) {
+      return ErrnoStatus(errno, kDosInvalidDrive, "free space", path);
+    }
+    *bytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+    return Status::Ok();
+  }
+
+  bool IsFloppyDrive(const std::string& path) override {
+    struct stat st;
+    return StatPathOrParent(path, &st) && ::major(st.st_dev) == kFloppyMajor;
+  }
+
+  std::string ProgramDir() override {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return CurrentDir();
+    std::string exe(buf, static_cast<size_t>(n));
+    size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) return CurrentDir();
+    return exe.substr(0, slash + 1);
+  }
+
+  LocalTime Now() override {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    ::localtime_r(&ts.tv_sec, &tm);
+    LocalTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = std::min(tm.tm_sec, 59);  // a leap second reads as :59
+    t.hundredths = static_cast<int>(ts.tv_nsec / 10000000L);
+    return t;
+  }
+
+  bool GetEnv(const std::string& name, std::string* value) override {
+    const char* v = std::getenv(name.c_str());
+    if (!v) return false;
+    *value = v;
+    return true;
+  }
+
+  ChildResult RunProcess(const std::string& program,
+                         const std::vector<std::string>& args) override {
+    bool was_polling = console_.polling();
+    if (was_polling) console_.EndKeyPolling();
+    ChildResult result = RunChild(program, args);
+    if (was_polling) console_.BeginKeyPolling();
+    return result;
+  }
+
+  Console& console() override { return console_; }
+  void Tone(int hertz, int milliseconds) override { speaker_.Tone(hertz, milliseconds); }
+  void Silence() override { speaker_.Silence(); }
+  void Delay(int milliseconds) override { SleepMilliseconds(milliseconds); }
+
+  void SetBreakChecking(bool on) override {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    ::sigprocmask(on ? SIG_UNBLOCK : SIG_BLOCK, &set, nullptr);
+  }
+
+  void AtExit(std::function<void()> hook) override { hooks_.push_back(std::move(hook)); }
+
+  [[noreturn]] void Exit(int status) override {
+    // Taken out first, so a hook that ends the program itself does not run
+    // the hooks again.
+    std::vector<std::function<void()>> hooks;
+    hooks.swap(hooks_);
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+    speaker_.Silence();
+    console_.Restore();
+    std::exit(status);
+  }
+
+ private:
+  PosixConsole console_;
+  Speaker speaker_;
+  std::vector<std::function<void()>> hooks_;
+};
+
+}  // namespace
+
+Host& RealHost() {
+  static PosixHost host;
+  return host;
+}
+
+}  // namespace js
