@@ -1,7 +1,92 @@
 #include "packets/filter_packet.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "bundles/inbound.h"
+#include "packets/handle_match.h"
+#include "packets/message_reader.h"
+#include "packets/packet_job.h"
+#include "packets/packet_rewrite.h"
+#include "packets/rules.h"
+#include "packets/spam_archive.h"
+#include "support/text.h"
+
 namespace js {
 
-void FilterPacket(RunContext&, const std::string&, int, const std::string&) {}
+namespace {
+
+constexpr const char* kFilterPacket = "FilterPacket";
+
+int32_t AddWrapping(int32_t a, int64_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t SizeForDisplay(int64_t size) {
+  return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
+                  const std::string& archive_name) {
+  PacketJob job;
+  job.packet_name = packet_name;
+  job.archive_type = archive_type;
+  job.archive_name = archive_name;
+
+  Status status = job.bytes.Open(ctx.host, packet_name);
+  if (!status.ok()) RuntimeError(ctx.host, status.code(), kFilterPacket);
+  const uint8_t* head = nullptr;
+  size_t got = 0;
+  status = job.bytes.View(0, job.header.bytes.size(), &head, &got);
+  if (!status.ok()) RuntimeError(ctx.host, status.code(), kFilterPacket);
+  std::memcpy(job.header.bytes.data(), head, got);
+
+  const int64_t size = job.bytes.size();
+  ctx.counters.packet_count = AddWrapping(ctx.counters.packet_count, 1);
+  ctx.counters.packet_bytes = AddWrapping(ctx.counters.packet_bytes, size);
+
+  status = BuildMessageIndex(job.bytes, &job.index);
+  if (!status.ok()) RuntimeError(ctx.host, status.code(), kFilterPacket);
+  const size_t count = job.index.count();
+  ctx.output.LogLine(false, PacketSummaryLine(packet_name, job.header,
+                                              static_cast<int32_t>(count),
+                                              SizeForDisplay(size)));
+  switch (job.index.outcome) {
+    case IndexOutcome::kTooMany:
+      ctx.output.LogLine(false, "! PKT too big, " +
+                                    NumberText(static_cast<int32_t>(kMaxPacketMessages)) +
+                                    "+ messages in PKT-file, skipping");
+      return;
+    case IndexOutcome::kNoMessages:
+      ctx.output.LogLine(false, "! No messages in PKTfile, skipping");
+      return;
+    case IndexOutcome::kDamaged:
+      ctx.output.LogLine(false, "! Damaged PKT-file, skipping: " + FileNamePart(packet_name));
+      return;
+    case IndexOutcome::kOk:
+      break;
+  }
+  ctx.counters.message_count = AddWrapping(ctx.counters.message_count,
+                                           static_cast<int64_t>(count));
+  job.changed = false;
+
+  SpamArchive archive(ctx);
+  PackedMessage message;
+  for (size_t k = 1; k <= count; ++k) {
+    status = ReadPackedMessage(job.bytes, job.index, k, &message);
+    if (!status.ok()) RuntimeError(ctx.host, status.code(), "ReadPackedMessage");
+    const MatchResult match = TestMessage(ctx.config, ctx.kill_text_matcher, message);
+    if (match.any()) HandleMatch(ctx, job, archive, k, message, match);
+  }
+  // Every filed message is on disk before the packet loses it.
+  archive.Flush();
+  if (job.changed) RewritePacket(ctx, job);
+  job.bytes.Close();
+
+  if (ctx.config.inbound_mode) MoveToInbound(ctx, packet_name);
+}
 
 }  // namespace js

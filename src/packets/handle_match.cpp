@@ -1,0 +1,105 @@
+#include "packets/handle_match.h"
+
+#include <string>
+
+#include "packets/netmail_return.h"
+#include "packets/packet_header.h"
+#include "support/text.h"
+
+namespace js {
+
+namespace {
+
+void LogRemovalBlock(RunContext& ctx, const PacketJob& job, size_t k,
+                     const PackedMessage& message, const MatchResult& match,
+                     std::string* area_label) {
+  Output& out = ctx.output;
+  out.LogLine(false, "  " + RepeatChar('-', 58));
+  Status status = out.WriteReportLine("");
+  if (!status.ok()) RuntimeError(ctx.host, status.code(), "HandleMatch");
+  out.LogLine(false, "  " + job.packet_name + " : Deleted message " +
+                         NumberText(static_cast<int32_t>(k)));
+  if (match.from) out.LogLine(false, "  Keyword      : KILLFROM");
+  if (match.to) out.LogLine(false, "  Keyword      : KILLTO");
+  if (match.subject) out.LogLine(false, "  Keyword      : KILLSUBJECT");
+  if (match.area) out.LogLine(false, "  Keyword      : AREAKILL");
+  if (match.kludge) {
+    out.LogLine(false, "  Keyword      : KLUDGEKILL \"" + match.matched_kludge + "\"");
+  }
+  if (match.text) out.LogLine(false, "  Keyword      : KILLTEXT \"" + match.matched_text + "\"");
+
+  size_t position = 0;
+  *area_label = AreaLabel(message, &position);
+  out.LogLine(true, "  Area         : " + *area_label);
+  out.LogLine(true, "  Written      : " + message.DateFieldText());
+  out.LogLine(true, "  From         : " + message.from_name);
+  out.LogLine(true, "  To           : " + message.to_name);
+  out.LogLine(true, "  Subject      : " + message.subject);
+  std::string kludge;
+  while (NextKludgeLine(message.text, &position, &kludge)) {
+    out.LogLine(false, "  Kludge       : " + kludge);
+  }
+}
+
+}  // namespace
+
+void AlarmSweep(Host& host) {
+  for (int f = 800; f <= 1200; ++f) {
+    host.Tone(f, 2);
+    host.Tone(1500 - f, 2);
+  }
+  host.Silence();
+}
+
+void SoundMatch(RunContext& ctx) {
+  if (!ctx.config.sound_on) return;
+  Host& host = ctx.host;
+  host.SetBreakChecking(false);
+  if (!ctx.alarm_sounded) {
+    AlarmSweep(host);
+    ctx.alarm_sounded = true;
+  } else {
+    host.Tone(262, 50);
+    host.Silence();
+  }
+  host.SetBreakChecking(true);
+}
+
+void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k,
+                 const PackedMessage& message, const MatchResult& match) {
+  ctx.bundle_changed = true;
+  job.changed = true;
+  if (match.kludge || !IsProtectedSender(message.from_name)) {
+    job.index.rows.at(k - 1).removal = true;
+  }
+  ctx.counters.spam_count = static_cast<int32_t>(
+      static_cast<uint32_t>(ctx.counters.spam_count) + 1u);
+
+  std::string area_label;
+  LogRemovalBlock(ctx, job, k, message, match, &area_label);
+
+  RepackEntry entry;
+  archive.FileSpamPacket(job, k, &entry.spam_path);
+  entry.number = ctx.highest_spam_number;
+
+  if (match.is_netmail && ctx.config.net_return) ReturnNetmail(ctx, message);
+
+  entry.spam_name = ZeroPadNumber(entry.number, 8) + ".PKT";
+  entry.area_label = area_label;
+  entry.date_field = message.DateFieldText();
+  entry.from_name = message.from_name;
+  entry.to_name = message.to_name;
+  entry.subject = message.subject;
+  entry.address = PacketAddressText(job.header);
+  entry.archive_type = job.archive_type;
+  if (job.archive_type > 0 && job.archive_type <= kArchiveTypeCount) {
+    entry.pack_command = ctx.config.pack_commands[static_cast<size_t>(job.archive_type)];
+  }
+  entry.archive_name = job.archive_name;
+  entry.extracted = ctx.host.Now();
+  archive.AddRepackEntry(entry);
+
+  SoundMatch(ctx);
+}
+
+}  // namespace js

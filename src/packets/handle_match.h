@@ -1,0 +1,33 @@
+// What happens to a message that matched a kill rule: it is marked for
+// removal (unless it comes from a protected sender and no KILLKLUDGE rule
+// matched), counted, described on screen, in the log and in the report,
+// filed in the spam archive, returned when it is netmail and returning is
+// on, entered in the repack scripts, and announced on the speaker.
+#pragma once
+
+#include <cstddef>
+
+#include "driver/run_context.h"
+#include "packets/packed_message.h"
+#include "packets/packet_job.h"
+#include "packets/rules.h"
+#include "packets/spam_archive.h"
+
+namespace js {
+
+// k: the message's 1-based number in the packet.  Sets ctx.bundle_changed
+// and job.changed.  A failed write of the report's empty line, and every
+// failing file step of the filing, end the program.
+void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k,
+                 const PackedMessage& message, const MatchResult& match);
+
+// The alarm: f = 800 .. 1200 Hz, each 2 ms, interleaved with 1500 - f Hz
+// for 2 ms, then silence (about 1.6 seconds).
+void AlarmSweep(Host& host);
+
+// The signal for one removed message when the sound is on: the sweep for
+// the first of the run, a 262 Hz tone of 50 ms for every later one, with
+// Ctrl-C blocked while the speaker sounds.
+void SoundMatch(RunContext& ctx);
+
+}  // namespace js

@@ -1,0 +1,124 @@
+#include "packets/packet_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace js {
+
+Status PacketBytes::Open(Host& host, const std::string& path, size_t window) {
+  Close();
+  buffer_count_ = 0;
+  buffer_offset_ = 0;
+  Status status = host.OpenFile(path, OpenMode::kRead, &file_);
+  if (!status.ok()) return status;
+  status = file_->Size(&size_);
+  if (!status.ok()) return status;
+  window_ = std::max<size_t>(window, 1);
+  const size_t room = static_cast<size_t>(std::min<int64_t>(size_, static_cast<int64_t>(window_)));
+  buffer_.assign(room, 0);
+  buffer_.shrink_to_fit();
+  if (size_ > 0 && static_cast<uint64_t>(size_) <= window_) {
+    status = Fill(0);
+    if (!status.ok()) return status;
+    file_->Close();
+    file_.reset();
+  }
+  return Status::Ok();
+}
+
+void PacketBytes::OpenMemory(std::string_view bytes) {
+  Close();
+  buffer_.assign(bytes.begin(), bytes.end());
+  size_ = static_cast<int64_t>(bytes.size());
+  window_ = std::max<size_t>(bytes.size(), 1);
+  buffer_offset_ = 0;
+  buffer_count_ = bytes.size();
+}
+
+void PacketBytes::Close() {
+  if (file_) {
+    file_->Close();
+    file_.reset();
+  }
+}
+
+Status PacketBytes::Fill(int64_t offset) {
+  buffer_count_ = 0;
+  buffer_offset_ = offset;
+  if (!file_) return Status::Error(kDosReadFault);
+  const size_t want = static_cast<size_t>(
+      std::min<int64_t>(size_ - offset, static_cast<int64_t>(buffer_.size())));
+  Status status = file_->Seek(offset);
+  if (!status.ok()) return status;
+  size_t total = 0;
+  while (total < want) {
+    size_t got = 0;
+    status = file_->Read(buffer_.data() + total, want - total, &got);
+    if (!status.ok()) return status;
+    if (got == 0) return Status::Error(kDosReadFault);  // shrank under us
+    total += got;
+  }
+  buffer_count_ = total;
+  return Status::Ok();
+}
+
+Status PacketBytes::View(int64_t offset, size_t n, const uint8_t** data, size_t* got) {
+  *data = buffer_.data();
+  *got = 0;
+  if (offset < 0 || offset >= size_) return Status::Ok();
+  n = std::min(n, window_);
+  n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - offset));
+  const bool inside = offset >= buffer_offset_ &&
+                      offset + static_cast<int64_t>(n) <=
+                          buffer_offset_ + static_cast<int64_t>(buffer_count_);
+  if (!inside) {
+    Status status = Fill(offset);
+    if (!status.ok()) return status;
+  }
+  *data = buffer_.data() + (offset - buffer_offset_);
+  *got = n;
+  return Status::Ok();
+}
+
+Status PacketBytes::FindZero(int64_t from, int64_t* at) {
+  *at = -1;
+  int64_t pos = from;
+  while (pos < size_) {
+    const uint8_t* data = nullptr;
+    size_t got = 0;
+    // Take whatever the current window still holds beyond pos, or a full
+    // window from pos when pos lies outside it.
+    size_t want = window_;
+    if (pos >= buffer_offset_ && pos < buffer_offset_ + static_cast<int64_t>(buffer_count_)) {
+      want = static_cast<size_t>(buffer_offset_ + static_cast<int64_t>(buffer_count_) - pos);
+    }
+    Status status = View(pos, want, &data, &got);
+    if (!status.ok()) return status;
+    if (got == 0) break;
+    const void* zero = std::memchr(data, 0, got);
+    if (zero != nullptr) {
+      *at = pos + (static_cast<const uint8_t*>(zero) - data);
+      return Status::Ok();
+    }
+    pos += static_cast<int64_t>(got);
+  }
+  return Status::Ok();
+}
+
+Status CopyPacketRange(PacketBytes& bytes, int64_t begin, int64_t end, File* out) {
+  while (begin < end) {
+    const uint8_t* data = nullptr;
+    size_t got = 0;
+    const size_t want = static_cast<size_t>(
+        std::min<int64_t>(end - begin, static_cast<int64_t>(bytes.window())));
+    Status status = bytes.View(begin, want, &data, &got);
+    if (!status.ok()) return status;
+    if (got == 0) return Status::Error(kDosReadFault);
+    status = out->Write(data, got);
+    if (!status.ok()) return status;
+    begin += static_cast<int64_t>(got);
+  }
+  return Status::Ok();
+}
+
+}  // namespace js

@@ -1,0 +1,112 @@
+#include "packets/repack_scripts.h"
+
+#include "support/clock.h"
+#include "support/text.h"
+
+namespace js {
+
+namespace {
+
+const std::string kDashes = "---------------------------------------";  // 39
+
+std::string BatchLine(std::string_view text) { return std::string(text) + "\r\n"; }
+
+// printf '%s\n' '<text>': shows text exactly, whatever it holds.
+std::string ShellShow(std::string_view text) {
+  return "  printf '%s\\n' " + ShellWord(text) + "\n";
+}
+
+}  // namespace
+
+std::string BatchSafe(std::string_view text) {
+  static const CharSet unsafe = MakeCharSet("<>|&^%\r\n");
+  return ReplaceChars(text, unsafe, '*');
+}
+
+std::string ShellWord(std::string_view text) {
+  std::string word = "'";
+  for (char c : text) {
+    if (c == '\'') word += "'\\''";
+    else word += c;
+  }
+  return word + "'";
+}
+
+std::string RepackBatchHead() {
+  return BatchLine("@ECHO OFF") + BatchLine("CLS") +
+         BatchLine("IF .%1==. ECHO Repacking syntax: REPACK msg-number") + BatchLine("") +
+         BatchLine(":MSG1");
+}
+
+std::string RepackBatchEntry(const RepackEntry& e) {
+  const std::string n = NumberText(e.number);
+  const std::string next = NumberText(e.number + 1);
+  std::string s;
+  s += BatchLine("IF NOT .%1==." + n + " GOTO MSG" + next);
+  s += BatchLine("ECHO " + kDashes);
+  s += BatchLine("ECHO - Extracted  : " + DateText(e.extracted) + " " + TimeText(e.extracted));
+  s += BatchLine("ECHO - Area       : " + BatchSafe(e.area_label));
+  s += BatchLine("ECHO - Written    : " + BatchSafe(e.date_field));
+  s += BatchLine("ECHO - From       : " + BatchSafe(e.from_name));
+  s += BatchLine("ECHO - To         : " + BatchSafe(e.to_name));
+  s += BatchLine("ECHO - Subject    : " + BatchSafe(e.subject));
+  s += BatchLine("ECHO - Address    : " + BatchSafe(e.address));
+  s += BatchLine("ECHO " + kDashes);
+  if (e.archive_type != 0) {
+    s += BatchLine("ECHO Press CTRL-C to abort");
+    s += BatchLine("PAUSE");
+    // The bundle's name comes from the mail directory: the same
+    // replacement keeps it from adding a command to the line.
+    s += BatchLine(e.pack_command + " " + BatchSafe(e.archive_name) + " " + e.spam_path);
+  } else {
+    s += BatchLine("ECHO Copy " + e.spam_name + " to your inbound and toss mail");
+  }
+  s += BatchLine("");
+  s += BatchLine(":MSG" + next);
+  return s;
+}
+
+std::string RepackShellHead() {
+  return "#!/bin/sh\n"
+         "# Puts a message that JUNKSIFT removed back into the mail flow.\n"
+         "# Every entry below shows the message's data and repacks it.\n"
+         "if [ -z \"$1\" ]; then\n"
+         "  echo 'Repacking syntax: REPACK.SH msg-number'\n"
+         "  exit 0\n"
+         "fi\n"
+         "\n";
+}
+
+std::string RepackShellEntry(const RepackEntry& e) {
+  std::string s = "if [ \"$1\" = " + NumberText(e.number) + " ]; then\n";
+  s += ShellShow(kDashes);
+  s += ShellShow("- Extracted  : " + DateText(e.extracted) + " " + TimeText(e.extracted));
+  s += ShellShow("- Area       : " + e.area_label);
+  s += ShellShow("- Written    : " + e.date_field);
+  s += ShellShow("- From       : " + e.from_name);
+  s += ShellShow("- To         : " + e.to_name);
+  s += ShellShow("- Subject    : " + e.subject);
+  s += ShellShow("- Address    : " + e.address);
+  s += ShellShow(kDashes);
+  if (e.archive_type != 0 && TrimLeft(TrimRight(e.pack_command)).empty()) {
+    // Without a command the archive's own name would stand first on the
+    // line and be run.
+    s += ShellShow("No pack command is configured for this archive type: add " +
+                   e.spam_path + " to " + e.archive_name + " by hand");
+    s += "  exit 1\n";
+  } else if (e.archive_type != 0) {
+    s += ShellShow("Press Enter to repack, Ctrl-C to abort");
+    s += "  read junksift_answer\n";
+    s += "  " + e.pack_command + " " + ShellWord(e.archive_name) + " " + ShellWord(e.spam_path) +
+         "\n";
+    s += "  exit $?\n";
+  } else {
+    s += ShellShow("Copy " + e.spam_name + " to your inbound and toss mail:");
+    s += ShellShow("cp " + ShellWord(e.spam_path) + " <your inbound>");
+    s += "  exit 0\n";
+  }
+  s += "fi\n\n";
+  return s;
+}
+
+}  // namespace js

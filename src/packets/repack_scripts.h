@@ -1,0 +1,51 @@
+// The texts of the two repack scripts in the spam archive: REPACK.BAT (a
+// DOS batch file, CR LF line ends) and REPACK.SH (a POSIX sh script, LF
+// line ends).  Started with a spam number, each shows that message's data
+// and puts the message back: for a message from a bundle it runs the
+// operator's pack command, for a bare packet it tells where to copy the
+// spam packet.  Pure text building; the spam archive appends the results.
+//
+// Safety: message data comes from other systems.  In REPACK.BAT every
+// character that a DOS or Windows command interpreter treats specially in
+// an ECHO line ("<", ">", "|", "&", "^", "%") and every line break is
+// replaced by "*".  In REPACK.SH every piece of data is one single-quoted
+// word for printf, so nothing in it ever runs as a command.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace js {
+
+struct RepackEntry {
+  int32_t number = 0;       // the spam number N
+  LocalTime extracted;      // when it was filed
+  std::string area_label;   // area as written, or "Netmail"
+  std::string date_field;   // the message's date field up to its first zero
+  std::string from_name, to_name, subject;
+  std::string address;      // PacketAddressText of the packet
+  std::string spam_name;    // "00000057.PKT"
+  std::string spam_path;    // the spam packet's full path
+  int archive_type = 0;     // 0: bare packet
+  std::string pack_command; // the operator's pack command for the type
+  std::string archive_name; // the bundle's path as the filter received it
+};
+
+// Replaces the batch-unsafe characters and line breaks by "*".
+std::string BatchSafe(std::string_view text);
+
+// Head lines written when REPACK.BAT is created, and one entry.
+std::string RepackBatchHead();
+std::string RepackBatchEntry(const RepackEntry& entry);
+
+// The same for REPACK.SH.
+std::string RepackShellHead();
+std::string RepackShellEntry(const RepackEntry& entry);
+
+// One single-quoted sh word holding text exactly.
+std::string ShellWord(std::string_view text);
+
+}  // namespace js
