@@ -1,9 +1,152 @@
 #include "bundles/bundle.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "bundles/arcmail_name.h"
+#include "bundles/archive_detect.h"
+#include "bundles/archiver_command.h"
+#include "bundles/bundle_lines.h"
+#include "bundles/inbound.h"
+#include "bundles/run_archiver.h"
+#include "packets/filter_packet.h"
+#include "support/paths.h"
+#include "support/text.h"
+
 namespace js {
 
-void ProcessBundle(RunContext&, const std::string&) {}
+namespace {
 
-void ClearWorkPackets(RunContext&) {}
+// A packet of this size or less holds no message: the 58-byte header and
+// the 2-byte terminator.
+constexpr int64_t kEmptyPacketSize = 60;
+
+// The plain files "*.PKT" (any case) of the current directory, by name.
+std::vector<DirEntry> WorkPackets(Host& host) {
+  std::vector<DirEntry> entries;
+  if (!host.FindFiles(host.CurrentDir(), "*.PKT", kAttrArchive, &entries).ok()) entries.clear();
+  return entries;
+}
+
+// The directory entry of the file itself: the search matches names without
+// regard to case (and reads "?" and "*" as wildcards), so only the entry of
+// exactly this name counts.
+bool FindBundleEntry(Host& host, const std::string& path, DirEntry* found) {
+  std::string dir, name;
+  SplitPath(path, &dir, &name);
+  if (name.empty()) return false;
+  std::vector<DirEntry> entries;
+  if (!host.FindFiles(dir, name, kAttrArchive, &entries).ok()) return false;
+  for (DirEntry& entry : entries) {
+    if (entry.name == name) {
+      *found = std::move(entry);
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t AddWrapping(int32_t total, int64_t amount) {
+  return static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(amount));
+}
+
+// Inbound mode, after the filter: hand over what the filter did not, then
+// delete the bundle only when the work directory holds none of its packets.
+void FinishInbound(RunContext& ctx, const std::string& path) {
+  const size_t left = WorkPackets(ctx.host).size();
+  if (left > 0) {
+    ctx.output.LogLine(false, KeptInWorkLine(static_cast<int>(left), path));
+    return;
+  }
+  if (!ctx.host.DeleteFile(path).ok()) ctx.output.LogLine(false, "Could not delete " + path);
+}
+
+void Repack(RunContext& ctx, const std::string& path, int type) {
+  const std::string& command = ctx.config.pack_commands[type];
+  if (command.empty()) {  // only when inbound mode ended during this bundle
+    ctx.output.LogLine(false, NotRepackedLine(type, path));
+    return;
+  }
+  ctx.output.LogLine(false, RepackingLine(type, path));
+  std::vector<std::string> names;
+  for (const DirEntry& entry : WorkPackets(ctx.host)) names.push_back(entry.name);
+  if (!RunArchiver(ctx, BuildPackCommand(command, path, names), type, false).ok())
+    ctx.output.LogLine(false, RepackFailedLine(path));
+}
+
+}  // namespace
+
+void ClearWorkPackets(RunContext& ctx) {
+  Host& host = ctx.host;
+  const std::string dir = host.CurrentDir();
+  for (const DirEntry& entry : WorkPackets(host)) (void)host.DeleteFile(dir + entry.name);
+}
+
+void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
+  Host& host = ctx.host;
+  Output& out = ctx.output;
+  ctx.bundle_changed = false;
+  // Every packet left here belongs to a bundle that still exists (a bundle
+  // is deleted only once all its packets were handed over), so emptying the
+  // work directory loses nothing, in inbound mode too.
+  ClearWorkPackets(ctx);
+
+  const std::string path = ExpandPath(host.CurrentDir(), entry_path);
+  DirEntry bundle;
+  if (!FindBundleEntry(host, path, &bundle) || bundle.size == 0) return;
+  if (!IsArcmailName(bundle.name)) return;
+
+  ctx.counters.archive_count = AddWrapping(ctx.counters.archive_count, 1);
+  ctx.counters.archive_bytes = AddWrapping(ctx.counters.archive_bytes, bundle.size);
+
+  const ArchiveType type = DetectArchiveType(host, path);
+  if (type == kArchiveNone) {
+    out.LogLine(false, "! Unknown archive type: " + path);
+    return;
+  }
+  const std::string& unpack = ctx.config.unpack_commands[type];
+  if (unpack.empty()) {
+    out.LogLine(false, NoUnpackCommandLine(type, path));
+    return;
+  }
+  if (!ctx.config.inbound_mode && ctx.config.pack_commands[type].empty()) {
+    out.LogLine(false, NoPackCommandLine(type, path));
+    return;
+  }
+
+  out.LogLine(false, UnpackingLine(type, path));
+  if (!RunArchiver(ctx, BuildUnpackCommand(unpack, path), type, true).ok()) {
+    out.LogLine(false, UnpackFailedLine(path));
+    return;
+  }
+
+  const std::vector<DirEntry> packets = WorkPackets(host);
+  if (packets.empty()) {
+    out.LogLine(false, "- No PKT files in archive");
+    return;
+  }
+  // Between the archiver's own screen output and the filter's lines.
+  host.console().WriteLine("");
+
+  int64_t packet_bytes = 0;
+  for (const DirEntry& packet : packets) {
+    packet_bytes += packet.size;
+    if (packet.size > kEmptyPacketSize) {
+      FilterPacket(ctx, packet.name, type, path);
+    } else if (ctx.config.inbound_mode) {
+      // Not read by the filter, but part of the bundle all the same.
+      MoveToInbound(ctx, packet.name);
+    }
+  }
+  if (packet_bytes > 0) out.LogLine(false, SizeSummaryLine(bundle.size, packet_bytes));
+
+  // Inbound mode may have been switched off by the hand-over meanwhile; the
+  // bundle is then kept and repacked like in normal mode.
+  if (ctx.config.inbound_mode)
+    FinishInbound(ctx, path);
+  else if (ctx.bundle_changed)
+    Repack(ctx, path, type);
+  out.LogLine(false, "");
+}
 
 }  // namespace js

@@ -1,3 +1,24 @@
+// ARCmail bundle processing: unpack into the work directory (the current
+// directory during the walk), filter every packet, then repack the bundle
+// when it changed or, in inbound mode, hand its packets over to the inbound
+// directory and delete it.
+//
+// Mail is never lost and never reported as removed while it is still sent
+// on:
+// - a bundle is filtered only when the unpack succeeded (the archiver
+//   started and ended with errorlevel 0); otherwise it stays as it is and
+//   nothing in the work directory is filtered, repacked or handed over;
+// - the work directory is emptied of packets before every bundle, so what
+//   is found there after the unpack came out of this bundle (in inbound
+//   mode too: any packet left there belongs to a bundle that was kept);
+// - in inbound mode every packet of the bundle is handed over (packets of
+//   60 bytes or less, which the filter does not read, as well) and the
+//   bundle is deleted only when none is left in the work directory;
+//   otherwise it stays and a "! " line says so;
+// - an archive type without an unpack command is not run (the command
+//   processor would be asked to run the received file itself), and outside
+//   inbound mode a bundle whose type has no pack command is not filtered,
+//   since it could not be repacked.
 #pragma once
 
 #include <string>
@@ -6,12 +27,13 @@
 
 namespace js {
 
-// Unpacks an ARCmail bundle into the work directory, filters its packets
-// and repacks it (or, in inbound mode, hands the packets over and deletes
-// it).  Anything that is not an ARCmail bundle is dropped without a line.
+// path: the entry as the walk found it (absolute, or relative to the
+// current directory).  Anything that is not a non-empty ARCmail-named
+// plain file is dropped without a line.
 void ProcessBundle(RunContext& ctx, const std::string& path);
 
-// Deletes every "*.PKT" (any case) in the current directory.
+// Deletes every plain file "*.PKT" (any case) in the current directory;
+// failed deletions are ignored.
 void ClearWorkPackets(RunContext& ctx);
 
 }  // namespace js

@@ -1,0 +1,61 @@
+#include "bundles/bundle_lines.h"
+
+#include "config/config.h"
+#include "support/text.h"
+
+namespace js {
+
+namespace {
+
+// Right-aligned in width; a longer number shows "?" and its last width-1
+// digits.  64-bit, so a large bundle never overflows the quotient.
+std::string RightAlign(int64_t value, size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() > width) return "?" + digits.substr(digits.size() - (width - 1));
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+std::string TypeTag(int type) { return "[" + ArchiveTypeName(type) + "]"; }
+
+}  // namespace
+
+std::string UnpackingLine(int type, const std::string& path) {
+  return "* Unpacking " + TypeTag(type) + " : " + path;
+}
+
+std::string RepackingLine(int type, const std::string& path) {
+  return "  Repacking " + TypeTag(type) + " : " + path;
+}
+
+std::string SizeSummaryLine(int64_t bundle_size, int64_t packet_bytes) {
+  const int64_t ratio = packet_bytes > 0 ? bundle_size * 100 / packet_bytes : 0;
+  return "  Archive: " + RightAlign(bundle_size, 8) + "b, PKT-size: " +
+         RightAlign(packet_bytes, 8) + "b, Compression: " + RightAlign(ratio, 3) + "%";
+}
+
+std::string NoUnpackCommandLine(int type, const std::string& path) {
+  return "! No UNPACK command for " + ArchiveTypeName(type) + ", bundle left alone: " + path;
+}
+
+std::string NoPackCommandLine(int type, const std::string& path) {
+  return "! No PACKER command for " + ArchiveTypeName(type) + ", bundle not filtered: " + path;
+}
+
+std::string NotRepackedLine(int type, const std::string& path) {
+  return "! No PACKER command for " + ArchiveTypeName(type) + ", bundle not repacked: " + path;
+}
+
+std::string UnpackFailedLine(const std::string& path) {
+  return "! Unpacking failed, bundle left unchanged: " + path;
+}
+
+std::string RepackFailedLine(const std::string& path) {
+  return "! Repacking failed, bundle may still hold the removed mail: " + path;
+}
+
+std::string KeptInWorkLine(int packets_left, const std::string& path) {
+  return "! " + NumberText(packets_left) + " PKT file(s) not moved to the inbound, bundle kept: " +
+         path;
+}
+
+}  // namespace js

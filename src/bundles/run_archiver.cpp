@@ -1,0 +1,65 @@
+#include "bundles/run_archiver.h"
+
+#include "bundles/archiver_command.h"
+#include "support/text.h"
+#include "swapexec/swap_exec.h"
+
+namespace js {
+
+namespace {
+
+constexpr int kNormalAttribute = 7;
+constexpr char kSwapFileName[] = "JUNKSIFT.SWP";
+constexpr char kDefaultProcessor[] = "/bin/sh";
+
+}  // namespace
+
+SwapRunner EngineSwapRunner(RunContext& ctx) {
+  return [&ctx](const std::string& command_line, ChildResult* child) -> int {
+    if (ctx.swap_engine == nullptr) return kSwapUnavailable;
+    return ctx.swap_engine->SwapExec(command_line, kSwapFileName, child);
+  };
+}
+
+std::string CommandProcessor(Host& host) {
+  std::string processor;
+  if (host.GetEnv("COMSPEC", &processor) && !processor.empty()) return processor;
+  return kDefaultProcessor;
+}
+
+ArchiverResult RunArchiver(RunContext& ctx, const std::string& command, int archive_type,
+                           bool unpacking) {
+  return RunArchiver(ctx, command, archive_type, unpacking, EngineSwapRunner(ctx));
+}
+
+ArchiverResult RunArchiver(RunContext& ctx, const std::string& command, int archive_type,
+                           bool unpacking, const SwapRunner& swap) {
+  Host& host = ctx.host;
+  host.console().SetAttribute(kNormalAttribute);
+  const std::string processor = CommandProcessor(host);
+  // The engine's one-line form: program path, " /C ", the command.
+  const std::string swap_line = processor + " /C " + command;
+
+  ArchiverResult result;
+  ChildResult child;
+  if (SwapsAtOnce(archive_type, unpacking)) {
+    result.start_result = swap(swap_line, &child);
+  } else {
+    child = host.RunProcess(processor, {"-c", command});
+    result.start_result = child.start_error;
+    if (result.start_result == kDosNotEnoughMemory) {
+      child = ChildResult{};
+      result.start_result = swap(swap_line, &child);
+    }
+  }
+  // The status of a command that never ran is 0, not a stale value.
+  result.exit_status = result.start_result == 0 ? child.exit_status : 0;
+
+  if (result.start_result != 0)
+    ctx.output.LogLine(false, "! Dos error " + NumberText(result.start_result));
+  if (result.exit_status != 0)
+    ctx.output.LogLine(false, "! Errorlevel " + NumberText(result.exit_status));
+  return result;
+}
+
+}  // namespace js
