@@ -1,7 +1,7 @@
 // The host seam: everything the program asks of the operating system.
 // Nothing outside src/platform calls the host directly; code receives a
 // Host& (through the run context) and tests substitute fakes that inject
-// faults (see tests/platform/fault_host.h).
+// faults (see tests/testing/fault_host.h).
 //
 // Paths are native host paths with "/".  Texts are bytes, never decoded.
 #pragma once

@@ -99,6 +99,14 @@ class PosixFile : public File {
   std::string path_;
 };
 
+bool ParentIsDirectory(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;  // the current directory
+  std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
@@ -123,7 +131,13 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int err = errno;
-    return ErrnoStatus(err, err == EIO ? kDosReadFault : kDosAccessDenied, "open", path);
+    Status failed = ErrnoStatus(err, err == EIO ? kDosReadFault : kDosAccessDenied, "open", path);
+    // As on DOS, a missing directory is "path not found", not "file not
+    // found".
+    if (err == ENOENT && !ParentIsDirectory(path)) {
+      return Status::Error(kDosPathNotFound, failed.message());
+    }
+    return failed;
   }
   *file = std::make_unique<PosixFile>(fd, path);
   return Status::Ok();
