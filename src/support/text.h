@@ -23,6 +23,9 @@ std::string Cut(std::string_view text, size_t n);
 
 // Number texts.  A value too long for its width shows "?" followed by its
 // last width-1 characters, so the result is always exactly width long.
+// Widths are taken as 0 to 20 (ZeroPadNumber: 0 to 11); width 0 gives the
+// empty text.  ZeroPadNumber puts the zeros after a minus sign ("-05"),
+// GroupedNumber groups only the digits.
 std::string NumberText(int32_t value);
 std::string RightAlignNumber(int32_t value, int width);
 std::string ZeroPadNumber(int32_t value, int width);
