@@ -1,0 +1,212 @@
+// Files, directory search and renames on the real host, in a temporary
+// directory.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/errno_map.h"
+#include "platform/host.h"
+#include "testing/temp_dir.h"
+
+namespace js {
+namespace {
+
+using testing::TempDir;
+
+std::string ReadAll(File& f) {
+  std::string s(1000, '\0');
+  size_t got = 0;
+  EXPECT_TRUE(f.Read(s.data(), s.size(), &got).ok());
+  s.resize(got);
+  return s;
+}
+
+TEST(HostFiles, OpenModesKeepDosSemantics) {
+  TempDir dir;
+  Host& host = RealHost();
+  std::unique_ptr<File> f;
+  const std::string name = dir.Path("A.PKT");
+
+  // Missing file: kRead and kAppend fail, and neither creates it.
+  EXPECT_EQ(host.OpenFile(name, OpenMode::kRead, &f).code(), kDosFileNotFound);
+  EXPECT_EQ(host.OpenFile(name, OpenMode::kAppend, &f).code(), kDosFileNotFound);
+  EXPECT_FALSE(f);
+  EXPECT_FALSE(dir.Exists("A.PKT"));
+  // A missing directory is "path not found", in every mode.
+  EXPECT_EQ(host.OpenFile(dir.Path("none/A.PKT"), OpenMode::kRead, &f).code(), kDosPathNotFound);
+  EXPECT_EQ(host.OpenFile(dir.Path("none/A.PKT"), OpenMode::kCreate, &f).code(), kDosPathNotFound);
+
+  ASSERT_TRUE(host.OpenFile(name, OpenMode::kCreateNew, &f).ok());
+  ASSERT_TRUE(f->Write("hello world", 11).ok());
+  ASSERT_TRUE(f->Close().ok());
+  EXPECT_EQ(host.OpenFile(name, OpenMode::kCreateNew, &f).code(), kDosFileExists);
+  EXPECT_EQ(dir.Read("A.PKT"), "hello world");
+
+  // kAppend writes at the end even after a seek.
+  ASSERT_TRUE(host.OpenFile(name, OpenMode::kAppend, &f).ok());
+  ASSERT_TRUE(f->Seek(0).ok());
+  ASSERT_TRUE(f->Write("!", 1).ok());
+  f.reset();
+  EXPECT_EQ(dir.Read("A.PKT"), "hello world!");
+
+  // kRead: positioned at 0, reads to the end with a short count, no error.
+  ASSERT_TRUE(host.OpenFile(name, OpenMode::kRead, &f).ok());
+  int64_t size = 0;
+  ASSERT_TRUE(f->Size(&size).ok());
+  EXPECT_EQ(size, 12);
+  EXPECT_EQ(ReadAll(*f), "hello world!");
+  ASSERT_TRUE(f->Seek(6).ok());
+  EXPECT_EQ(ReadAll(*f), "world!");
+  EXPECT_EQ(ReadAll(*f), "");  // at the end: zero bytes, still ok
+
+  // kCreate truncates.
+  ASSERT_TRUE(host.OpenFile(name, OpenMode::kCreate, &f).ok());
+  f.reset();
+  EXPECT_EQ(dir.Read("A.PKT"), "");
+
+  // A directory cannot be opened as a file.
+  EXPECT_EQ(host.OpenFile(dir.path(), OpenMode::kRead, &f).code(), kDosAccessDenied);
+}
+
+// Root opens any file whatever its bits, so the open runs in a child that
+// gives up root first.
+TEST(HostFiles, ReadOnlyFileCountsAsUnopenable) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  dir.Write("RO.PKT", "x");
+  const std::string path = dir.Path("RO.PKT");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        std::unique_ptr<File> f;
+        ::_exit(RealHost().OpenFile(path, OpenMode::kRead, &f).code());
+      },
+      ::testing::ExitedWithCode(kDosAccessDenied), "");
+}
+
+TEST(HostFiles, FullDeviceGivesWriteFault) {
+  std::unique_ptr<File> f;
+  if (!RealHost().OpenFile("/dev/full", OpenMode::kRead, &f).ok()) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(f->Write("x", 1).code(), kDosWriteFault);
+}
+
+TEST(HostFiles, ErrnoMapsToDosCodes) {
+  const struct {
+    int err;
+    int fallback;
+    int code;
+  } cases[] = {
+      {ENOENT, kDosReadFault, kDosFileNotFound},   {ENOTDIR, kDosReadFault, kDosPathNotFound},
+      {EMFILE, kDosReadFault, kDosTooManyOpenFiles}, {EACCES, kDosReadFault, kDosAccessDenied},
+      {EROFS, kDosWriteFault, kDosAccessDenied},   {ENOSPC, kDosReadFault, kDosWriteFault},
+      {EDQUOT, kDosReadFault, kDosWriteFault},     {EFBIG, kDosReadFault, kDosWriteFault},
+      {EXDEV, kDosReadFault, kDosNotSameDevice},   {EEXIST, kDosReadFault, kDosFileExists},
+      {EIO, kDosReadFault, kDosReadFault},         {EIO, kDosWriteFault, kDosWriteFault},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DosCodeFromErrno(c.err, c.fallback), c.code) << "errno " << c.err;
+  }
+}
+
+std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.name + (e.is_directory ? "/" : ""));
+  return names;
+}
+
+TEST(HostFindFiles, AttributesHiddenNamesAndOrder) {
+  TempDir dir;
+  dir.Write("b.pkt", "12345");
+  dir.Write("A.PKT", "1");
+  dir.Write("c.txt", "");
+  dir.Write(".hidden.pkt", "");
+  dir.MakeDir("0000ABCD.PNT");
+  dir.MakeDir("sub.pkt");
+  ASSERT_EQ(::mkfifo(dir.Path("fifo.pkt").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir.Path("gone"), dir.Path("dangling.pkt"));
+  std::filesystem::create_symlink(dir.Path("b.pkt"), dir.Path("link.pkt"));
+  Host& host = RealHost();
+  std::vector<DirEntry> found;
+
+  // Regular files only (links followed), byte order, sizes; no FIFO, no
+  // dangling link, no hidden name.
+  ASSERT_TRUE(host.FindFiles(dir.path(), "*.PKT", kAttrArchive, &found).ok());
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"A.PKT", "b.pkt", "link.pkt"}));
+  EXPECT_EQ(found[1].size, 5);
+
+  ASSERT_TRUE(host.FindFiles(dir.path(), "*.pkt", kAttrArchive | kAttrHidden, &found).ok());
+  EXPECT_EQ(Names(found), (std::vector<std::string>{".hidden.pkt", "A.PKT", "b.pkt", "link.pkt"}));
+
+  ASSERT_TRUE(host.FindFiles(dir.path() + "/", "*.*", kAttrDirectory, &found).ok());
+  EXPECT_EQ(Names(found), (std::vector<std::string>{"./", "../", "0000ABCD.PNT/", "sub.pkt/"}));
+
+  ASSERT_TRUE(host.FindFiles(dir.path(), "*.*", kAttrArchive | kAttrDirectory, &found).ok());
+  EXPECT_EQ(found.size(), 8u);
+
+  ASSERT_TRUE(host.FindFiles(dir.path(), "*.MSG", kAttrArchive, &found).ok());
+  EXPECT_TRUE(found.empty());
+}
+
+TEST(HostFindFiles, MissingDirectoryIsPathNotFound) {
+  TempDir dir;
+  dir.Write("file", "");
+  std::vector<DirEntry> found{DirEntry{"stale", false, 0}};
+  EXPECT_EQ(RealHost().FindFiles(dir.Path("none"), "*.*", kAttrArchive, &found).code(),
+            kDosPathNotFound);
+  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(RealHost().FindFiles(dir.Path("file"), "*.*", kAttrArchive, &found).code(),
+            kDosPathNotFound);
+}
+
+TEST(HostRename, NoReplaceKeepsBothFilesWhenTargetExists) {
+  TempDir dir;
+  dir.Write("from", "new");
+  dir.Write("to", "old");
+  Host& host = RealHost();
+  EXPECT_EQ(host.RenameNoReplace(dir.Path("from"), dir.Path("to")).code(), kDosAccessDenied);
+  EXPECT_EQ(dir.Read("from"), "new");
+  EXPECT_EQ(dir.Read("to"), "old");
+
+  EXPECT_TRUE(host.RenameNoReplace(dir.Path("from"), dir.Path("moved")).ok());
+  EXPECT_FALSE(dir.Exists("from"));
+  EXPECT_EQ(dir.Read("moved"), "new");
+  EXPECT_EQ(host.RenameNoReplace(dir.Path("from"), dir.Path("x")).code(), kDosFileNotFound);
+
+  EXPECT_TRUE(host.RenameReplace(dir.Path("moved"), dir.Path("to")).ok());
+  EXPECT_EQ(dir.Read("to"), "new");
+  EXPECT_FALSE(dir.Exists("moved"));
+}
+
+TEST(HostRename, AcrossFileSystemsIsNotSameDevice) {
+  TempDir dir;
+  Host& host = RealHost();
+  const std::string other = "/dev/shm";
+  if (!std::filesystem::is_directory(other) || host.SameFileSystem(dir.path(), other)) {
+    GTEST_SKIP() << "no second file system to rename across";
+  }
+  dir.Write("from", "x");
+  const std::string target = other + "/jstest-rename-" + std::to_string(::getpid());
+  EXPECT_EQ(host.RenameNoReplace(dir.Path("from"), target).code(), kDosNotSameDevice);
+  EXPECT_EQ(host.RenameReplace(dir.Path("from"), target).code(), kDosNotSameDevice);
+  EXPECT_TRUE(dir.Exists("from"));
+  EXPECT_FALSE(host.FileExists(target));
+}
+
+TEST(HostFileSystem, FileAboutToBeWrittenUsesItsDirectory) {
+  TempDir dir;
+  Host& host = RealHost();
+  EXPECT_TRUE(host.SameFileSystem(dir.Path("not-yet.pkt"), dir.path()));
+  EXPECT_FALSE(host.SameFileSystem(dir.path(), "/proc"));
+  int64_t free_bytes = 0;
+  ASSERT_TRUE(host.FreeSpace(dir.Path("not-yet.pkt"), &free_bytes).ok());
+  EXPECT_GT(free_bytes, 0);
+  EXPECT_FALSE(host.IsFloppyDrive(dir.path()));
+}
+
+}  // namespace
+}  // namespace js

@@ -1,0 +1,76 @@
+// Children on the real host: the status word, start errors, arguments and
+// Ctrl-C handling.
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "platform/host.h"
+#include "testing/temp_dir.h"
+
+namespace js {
+namespace {
+
+using testing::TempDir;
+
+TEST(HostRunProcess, StatusWordAndStartErrors) {
+  TempDir dir;
+  dir.Write("script.sh", "#!/bin/sh\nexit 0\n");  // not executable
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    int start_error;
+    uint16_t exit_status;
+  } cases[] = {
+      {"sh", {"-c", "exit 0"}, 0, 0x0000},
+      {"sh", {"-c", "exit 3"}, 0, 0x0003},
+      {"sh", {"-c", "exit 255"}, 0, 0x00FF},
+      {"sh", {"-c", "kill -INT $$"}, 0, 0x0100},   // Ctrl-C
+      {"sh", {"-c", "kill -TERM $$"}, 0, 0x0200},  // any other signal
+      {"sh", {"-c", "kill -KILL $$"}, 0, 0x0200},
+      {"/bin/sh", {"-c", "exit 7"}, 0, 0x0007},  // a path, not searched
+      {"no-such-archiver-here", {}, kDosFileNotFound, 0},
+      {dir.Path("none/prog"), {}, kDosFileNotFound, 0},
+      {dir.Path("script.sh"), {}, kDosAccessDenied, 0},
+      {dir.path(), {}, kDosAccessDenied, 0},
+  };
+  for (const auto& c : cases) {
+    ChildResult r = RealHost().RunProcess(c.program, c.args);
+    EXPECT_EQ(r.start_error, c.start_error) << c.program << " " << (c.args.empty() ? "" : c.args[1]);
+    EXPECT_EQ(r.exit_status, c.exit_status) << c.program << " " << (c.args.empty() ? "" : c.args[1]);
+  }
+}
+
+TEST(HostRunProcess, ArgumentsArriveVerbatim) {
+  TempDir dir;
+  dir.Write("x.pkt", "");
+  const std::string out = dir.Path("args");
+  ChildResult r = RealHost().RunProcess(
+      "sh", {"-c", "cd \"$1\" && shift && printf '[%s]' \"$@\" > args", "sh", dir.path(), "a b",
+             "*.PKT", "*.pkt", "'q' $HOME ;x"});
+  ASSERT_EQ(r.start_error, 0);
+  ASSERT_EQ(r.exit_status, 0);
+  EXPECT_EQ(dir.Read("args"), "[a b][*.PKT][*.pkt]['q' $HOME ;x]");
+}
+
+// Ctrl-C belongs to the child: the parent ignores SIGINT while it waits
+// (a kill of the parent here would end the test run), and a child started
+// while SIGINT is blocked still gets it.
+TEST(HostRunProcess, CtrlCReachesOnlyTheChild) {
+  Host& host = RealHost();
+  struct sigaction before {}, after {};
+  ::sigaction(SIGINT, nullptr, &before);
+  ChildResult r = host.RunProcess("sh", {"-c", "kill -INT $PPID; exit 4"});
+  EXPECT_EQ(r.exit_status, 4);
+  ::sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);  // put back after the wait
+
+  host.SetBreakChecking(false);
+  r = host.RunProcess("sh", {"-c", "kill -INT $$; exit 0"});
+  host.SetBreakChecking(true);
+  EXPECT_EQ(r.exit_status, 0x0100);
+}
+
+}  // namespace
+}  // namespace js
