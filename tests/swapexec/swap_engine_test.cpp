@@ -92,6 +92,18 @@ TEST_F(SwapEngineTest, SwapFileHoldsTheImageOnlyWhileTheCommandRuns) {
   EXPECT_TRUE(engine.show_swap_messages());
 }
 
+// On a terminal the cursor goes back to where the child's output ended,
+// also on the last screen line: ESC D ESC M makes a line below (scrolling
+// if need be) before ESC 7 saves the position that ESC 8 restores.
+TEST_F(SwapEngineTest, OnATerminalTheCursorReturnsToTheEndOfTheChildsOutput) {
+  host_.recording().error_is_terminal = true;
+  SwapEngine engine(host_, Blocks(), nullptr);
+  ASSERT_EQ(engine.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr), 0);
+  EXPECT_EQ(host_.recording().error_text, kSwapOutBytes + kSwapOutErase +
+                                              "\x1b" "D" "\x1b" "M" "\x1b" "7" + kSwapInBytes +
+                                              kSwapInErase + "\x1b" "8");
+}
+
 // The blocks' pages are really out of memory while the child runs: the
 // child reads this process's memory map.
 TEST_F(SwapEngineTest, BlocksUseNoMemoryWhileTheCommandRuns) {
