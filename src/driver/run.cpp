@@ -152,9 +152,11 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   WriteStartLines(ctx);
   SplitMask(ctx);
 
-  MakeDirPath(host, ctx.program_dir + "SPAMMED");
+  // Relative names: the program's directory is current, and MakeDirPath
+  // drops blanks, which must not touch a program directory holding one.
+  MakeDirPath(host, "SPAMMED");
   ctx.highest_spam_number = LoadHighestSpamNumber(host, ctx.program_dir + "SPAMMED/HIGHEST.DAT");
-  MakeDirPath(host, ctx.program_dir + "TMP");
+  MakeDirPath(host, "TMP");
   ctx.work_dir = ctx.program_dir + "TMP/";
   ChangeDir(host, ctx.work_dir);
 
