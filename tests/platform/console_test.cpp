@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host.h"
 #include "platform/posix_console.h"
 #include "platform/speaker.h"
 #include "testing/temp_dir.h"
@@ -161,6 +162,29 @@ TEST(PosixConsole, SignalRestoresTerminal) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
     EXPECT_TRUE(pty.Canonical()) << "signal " << sig;
   }
+}
+
+// A child started during the walk sees the terminal in its normal mode;
+// polling resumes when it ends.  The real host looks at its terminal once,
+// so this runs in a freshly started copy of the test program.
+TEST(PosixConsole, ChildRunsWithTerminalInNormalMode) {
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::dup2(pty.slave, STDIN_FILENO);
+        Host& host = RealHost();
+        host.console().BeginKeyPolling();
+        ChildResult r =
+            host.RunProcess("sh", {"-c", "stty -a | tr ' ;' '\\n\\n' | grep -qx icanon"});
+        termios t{};
+        ::tcgetattr(STDIN_FILENO, &t);
+        bool polling_again = (t.c_lflag & ICANON) == 0;
+        host.console().EndKeyPolling();
+        ::_exit(r.start_error == 0 && r.exit_status == 0 && polling_again ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
