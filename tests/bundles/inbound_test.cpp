@@ -1,0 +1,119 @@
+#include "bundles/inbound.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/fault_host.h"
+#include "testing/temp_dir.h"
+
+namespace js {
+namespace {
+
+using testing::FaultHost;
+using testing::TempDir;
+
+// A host whose inbound directory lies on another file system.
+class OtherFileSystemHost : public FaultHost {
+ public:
+  bool SameFileSystem(const std::string&, const std::string&) override { return false; }
+};
+
+struct Inbound {
+  TempDir dir;
+  FaultHost host;
+  RunContext ctx{host};
+  explicit Inbound(bool make_inbound = true) {
+    dir.MakeDir("work");
+    if (make_inbound) dir.MakeDir("in");
+    ctx.config.inbound_dir = dir.Path("in/");
+    ctx.config.inbound_mode = true;
+    EXPECT_TRUE(host.ChangeDir(dir.Path("work")).ok());
+  }
+  ~Inbound() { (void)host.ChangeDir("/"); }
+  void Packet(const std::string& name, const std::string& bytes = "PKT") {
+    dir.Write("work/" + name, bytes);
+  }
+};
+
+TEST(InboundFallbackName, EightDigitsAndPkt) {
+  EXPECT_EQ(InboundFallbackName("/fido/in/", 10000001), "/fido/in/10000001.PKT");
+  EXPECT_EQ(InboundFallbackName("/i/", 42), "/i/00000042.PKT");
+}
+
+TEST(MoveToInbound, UnderItsOwnName) {
+  Inbound t;
+  t.Packet("0000FFFF.PKT", "own");
+  EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));  // relative to the work directory
+  EXPECT_EQ(t.dir.Read("in/0000FFFF.PKT"), "own");
+  EXPECT_FALSE(t.dir.Exists("work/0000FFFF.PKT"));
+  EXPECT_EQ(t.ctx.inbound_sequence, 10000000);
+  EXPECT_EQ(t.host.recorded().out, "");
+}
+
+TEST(MoveToInbound, TakenNamesGetTheNextFreeNumberAndNothingIsOverwritten) {
+  Inbound t;
+  t.dir.Write("in/0000FFFF.PKT", "already there");
+  t.dir.Write("in/10000002.pkt", "taken in lower case");
+  t.Packet("0000FFFF.PKT", "first");
+  EXPECT_TRUE(MoveToInbound(t.ctx, t.dir.Path("work/0000FFFF.PKT")));  // a full path too
+  EXPECT_EQ(t.dir.Read("in/10000001.PKT"), "first");
+  EXPECT_EQ(t.ctx.inbound_sequence, 10000001);
+
+  // The second collision of the run goes on after the number reached.
+  t.Packet("0000FFFF.PKT", "second");
+  EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_EQ(t.dir.Read("in/10000003.PKT"), "second");
+  EXPECT_EQ(t.dir.Read("in/0000FFFF.PKT"), "already there");
+  EXPECT_EQ(t.dir.Read("in/10000002.pkt"), "taken in lower case");
+  EXPECT_EQ(t.ctx.inbound_sequence, 10000003);
+}
+
+TEST(MoveToInbound, MissingInboundDirectoryTriesAHundredAndOneNames) {
+  Inbound t(/*make_inbound=*/false);
+  t.Packet("0000FFFF.PKT");
+  EXPECT_FALSE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_TRUE(t.dir.Exists("work/0000FFFF.PKT"));
+  EXPECT_EQ(t.ctx.inbound_sequence, 10000101);
+  EXPECT_TRUE(t.ctx.config.inbound_mode);
+}
+
+TEST(MoveToInbound, AllFallbackNamesTakenLeavesThePacket) {
+  Inbound t;
+  t.dir.Write("in/0000FFFF.PKT", "x");
+  for (int n = 10000001; n <= 10000101; ++n) t.dir.Write("in/" + std::to_string(n) + ".PKT", "x");
+  t.Packet("0000FFFF.PKT", "mine");
+  EXPECT_FALSE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_EQ(t.dir.Read("work/0000FFFF.PKT"), "mine");
+  EXPECT_EQ(t.ctx.inbound_sequence, 10000101);
+}
+
+TEST(MoveToInbound, NoInboundDirectoryOrAnotherFileSystemEndsInboundMode) {
+  {
+    Inbound t;
+    t.ctx.config.inbound_dir.clear();
+    t.Packet("0000FFFF.PKT");
+    EXPECT_FALSE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+    EXPECT_FALSE(t.ctx.config.inbound_mode);
+    EXPECT_TRUE(t.dir.Exists("work/0000FFFF.PKT"));
+    EXPECT_NE(t.host.recorded().out.find("! Inbound mode off: no INBOUND directory"),
+              std::string::npos);
+  }
+  {
+    TempDir dir;
+    dir.MakeDir("in");
+    dir.Write("work/0000FFFF.PKT", "x");
+    OtherFileSystemHost host;
+    RunContext ctx(host);
+    ctx.config.inbound_dir = dir.Path("in/");
+    ctx.config.inbound_mode = true;
+    EXPECT_FALSE(MoveToInbound(ctx, dir.Path("work/0000FFFF.PKT")));
+    EXPECT_FALSE(ctx.config.inbound_mode);
+    EXPECT_TRUE(dir.Exists("work/0000FFFF.PKT"));
+    EXPECT_FALSE(dir.Exists("in/0000FFFF.PKT"));
+    EXPECT_NE(host.recorded().out.find("! Inbound mode off: "), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace js
