@@ -1,0 +1,383 @@
+// FilterPacket over real files: the removal block, the spam archive, the
+// rewritten packet byte for byte, skipped packets, the speaker, and the
+// fatal paths, after which no message may be missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/run_context.h"
+#include "packets/filter_packet.h"
+#include "packets/rules.h"
+#include "support/text.h"
+#include "testing/fault_host.h"
+#include "testing/packet_builder.h"
+#include "testing/temp_dir.h"
+
+namespace js {
+namespace {
+
+using testing::MakePacket;
+using testing::PackedMessageBytes;
+using testing::PacketHeaderBytes;
+using testing::PktMessage;
+
+const std::string kDashes = "  " + std::string(58, '-');
+const std::string kTerminator("\0\0", 2);
+
+PktMessage Ham(const std::string& text = "Hello world\r") {
+  PktMessage m;
+  m.from = "Friend";
+  m.text = text;
+  return m;
+}
+
+PktMessage Spam(const std::string& subject = "Buy now") {
+  PktMessage m;
+  m.from = "Spammer";
+  m.subject = subject;
+  m.text = "AREA:TEST.ECHO\r\x01MSGID: 2:236/100 1\r\x01PID: X\rCheap pills\r";
+  return m;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+class FilterTest : public ::testing::Test {
+ protected:
+  FilterTest() : ctx(host) {
+    host.SetClock({1997, 3, 5, 14, 5, 9, 0});
+    dir.MakeDir("prog/SPAMMED");
+    dir.MakeDir("prog/TMP");
+    dir.MakeDir("mail");
+    ctx.program_dir = dir.Path("prog/");
+    ctx.work_dir = dir.Path("prog/TMP/");
+    host.SetProgramDir(ctx.program_dir);
+    ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG"));
+    ctx.output.CreateReport(dir.Path("prog/REPORT.TXT"));
+    ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
+  }
+
+  // Writes the packet into the mail directory and filters it.
+  void Filter(const std::string& name, const std::string& bytes, int archive_type = 0,
+              const std::string& archive = "") {
+    dir.Write("mail/" + name, bytes);
+    ctx.kill_text_matcher.Build(ctx.config.kill_text);
+    FilterPacket(ctx, dir.Path("mail/" + name), archive_type, archive);
+  }
+
+  // The log lines without their time prefix.
+  std::vector<std::string> Log() {
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitLines(dir.Read("prog/JUNKSIFT.LOG"))) {
+      lines.push_back(line.substr(19));
+    }
+    return lines;
+  }
+  std::string Spammed(const std::string& name) { return dir.Read("prog/SPAMMED/" + name); }
+
+  testing::TempDir dir;
+  testing::FaultHost host;
+  RunContext ctx;
+};
+
+TEST_F(FilterTest, RemovesAMatchWithItsBlockSpamPacketAndRepackEntries) {
+  const std::vector<PktMessage> ms = {Ham(), Spam(), Ham("Bye\r")};
+  const std::string header = PacketHeaderBytes();
+  const std::string pkt = MakePacket(ms);
+  Filter("a.pkt", pkt);
+  const std::string name = dir.Path("mail/a.pkt");
+
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 13u);
+  EXPECT_EQ(log[0], "  a.pkt 2:236/100 -> 2:236/200" + std::string(7, ' ') + "   3msg" +
+                        RightAlignNumber(int32_t(pkt.size()), 8) + "b");
+  const std::vector<std::string> block = {
+      kDashes,
+      "  " + name + " : Deleted message 2",
+      "  Keyword      : KILLFROM",
+      "  Area         : TEST.ECHO",
+      "  Written      : 05 Mar 97  14:05:09",
+      "  From         : Spammer",
+      "  To           : All",
+      "  Subject      : Buy now",
+      "  Kludge       : MSGID: 2:236/100 1",
+      "  Kludge       : PID: X",
+      "  Moved to     : SPAMMED/00000001.PKT",
+      kDashes,
+  };
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()), block);
+  EXPECT_EQ(dir.Read("prog/REPORT.TXT"),
+            "\r\n"
+            "   Area         : TEST.ECHO\r\n"
+            "   Written      : 05 Mar 97  14:05:09\r\n"
+            "   From         : Spammer\r\n"
+            "   To           : All\r\n"
+            "   Subject      : Buy now\r\n");
+
+  EXPECT_EQ(dir.Read("mail/a.pkt"),
+            header + PackedMessageBytes(ms[0]) + PackedMessageBytes(ms[2]) + kTerminator);
+  EXPECT_EQ(Spammed("00000001.PKT"), header + PackedMessageBytes(ms[1]) + kTerminator);
+  EXPECT_FALSE(dir.Exists("prog/TMP/JUNKSIFT.TMP"));
+
+  const std::string bat = Spammed("REPACK.BAT");
+  EXPECT_EQ(bat.rfind("@ECHO OFF\r\n", 0), 0u);
+  EXPECT_NE(bat.find("\r\n:MSG1\r\nIF NOT .%1==.1 GOTO MSG2\r\n"), std::string::npos);
+  EXPECT_NE(bat.find("ECHO - Extracted  :  5-Mar-1997 14:05:09 \r\n"), std::string::npos);
+  EXPECT_NE(bat.find("ECHO - Address    : 2:236/100 -* 2:236/200       \r\n"),
+            std::string::npos);
+  EXPECT_NE(bat.find("ECHO Copy 00000001.PKT to your inbound and toss mail\r\n\r\n:MSG2\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(dir.Exists("prog/SPAMMED/REPACK.SH"));
+
+  EXPECT_EQ(ctx.counters.packet_count, 1);
+  EXPECT_EQ(ctx.counters.packet_bytes, int32_t(pkt.size()));
+  EXPECT_EQ(ctx.counters.message_count, 3);
+  EXPECT_EQ(ctx.counters.spam_count, 1);
+  EXPECT_EQ(ctx.highest_spam_number, 1);
+  EXPECT_TRUE(ctx.bundle_changed);
+}
+
+// Which messages leave the packet decides where the terminator comes from;
+// kept and filed copies of a message larger than any buffer are complete.
+TEST_F(FilterTest, RewrittenPacketsAndSpamPacketsByteForByte) {
+  const PktMessage big_ham = Ham(std::string(70000, 'h') + "\r");
+  const PktMessage big_spam = Spam(std::string(20, 'B'));
+  PktMessage big_spam_text = big_spam;
+  big_spam_text.text += std::string(70000, 's');
+  struct Case {
+    const char* name;
+    std::vector<PktMessage> messages;
+    std::string after;  // what follows the last message in the file
+  };
+  const std::vector<Case> cases = {
+      {"middle", {Ham(), Spam(), big_ham}, kTerminator},
+      {"last", {big_ham, Ham(), Spam()}, kTerminator},
+      {"first and last", {Spam(), big_ham, big_spam_text}, kTerminator},
+      {"all", {Spam(), big_spam_text}, kTerminator},
+      {"only", {Spam()}, kTerminator},
+      {"bytes after the terminator stay", {Ham(), Spam()}, kTerminator + "TAIL"},
+      {"missing terminator", {Ham(), Spam()}, ""},
+  };
+  const std::string header = PacketHeaderBytes({2, 236, 100, 5}, {2, 236, 200, 0});
+  int file = 0;
+  for (const Case& c : cases) {
+    std::string pkt = header;
+    std::string kept = header;
+    std::vector<std::string> filed;
+    for (const PktMessage& m : c.messages) {
+      pkt += PackedMessageBytes(m);
+      if (m.from == "Spammer") filed.push_back(header + PackedMessageBytes(m) + kTerminator);
+      else kept += PackedMessageBytes(m);
+    }
+    pkt += c.after;
+    kept += kTerminator + (c.after.size() > 2 ? c.after.substr(2) : "");
+    const std::string name = "p" + std::to_string(file) + ".pkt";
+    Filter(name, MakePacket({}, false, pkt));
+    EXPECT_EQ(dir.Read("mail/" + name), kept) << c.name;
+    for (const std::string& expected : filed) {
+      EXPECT_EQ(Spammed(ZeroPadNumber(++file, 8) + ".PKT"), expected) << c.name;
+    }
+  }
+  EXPECT_EQ(ctx.highest_spam_number, file);
+}
+
+TEST_F(FilterTest, ProtectedSenderStaysUnlessAKludgeRuleMatched) {
+  ASSERT_TRUE(IsProtectedSender("AREAFIX"));
+  PktMessage robot = Ham("\x01PID: Robot 1.0\rYour areas\r");
+  robot.from = "AreaFix";
+  ctx.config.kill_from.push_back({kScopeBoth, "AREAFIX"});
+  const std::string pkt = MakePacket({Ham(), robot});
+  Filter("robot.pkt", pkt);
+  EXPECT_EQ(dir.Read("mail/robot.pkt"), pkt);
+  EXPECT_EQ(Spammed("00000001.PKT"), PacketHeaderBytes() + PackedMessageBytes(robot) + kTerminator);
+  EXPECT_EQ(ctx.counters.spam_count, 1);
+  EXPECT_EQ(Log().back(), kDashes);
+
+  ctx.config.kill_kludge.push_back({kScopeBoth, "PID: ROBOT 1.0"});
+  Filter("robot2.pkt", pkt);
+  EXPECT_EQ(dir.Read("mail/robot2.pkt"), MakePacket({Ham()}));
+  EXPECT_EQ(ctx.counters.spam_count, 2);
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "  Keyword      : KILLFROM"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "  Keyword      : KLUDGEKILL \"PID: Robot 1.0\""),
+            log.end());
+}
+
+// A stale HIGHEST.DAT must never let a new spam packet overwrite an old one.
+TEST_F(FilterTest, TakenSpamNumbersAreSkipped) {
+  dir.Write("prog/SPAMMED/00000001.PKT", "old one");
+  dir.Write("prog/SPAMMED/00000002.PKT", "old two");
+  const std::string old_bat = "@ECHO OFF\r\nCLS\r\n";
+  dir.Write("prog/SPAMMED/REPACK.BAT", old_bat);
+  Filter("a.pkt", MakePacket({Spam(), Spam("again")}));
+  EXPECT_EQ(Spammed("00000001.PKT"), "old one");
+  EXPECT_EQ(Spammed("00000002.PKT"), "old two");
+  EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT"));
+  EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000004.PKT"));
+  EXPECT_EQ(ctx.highest_spam_number, 4);
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "  Moved to     : SPAMMED/00000003.PKT"), log.end());
+  const std::string bat = Spammed("REPACK.BAT");
+  EXPECT_EQ(bat.rfind(old_bat + "IF NOT .%1==.3 GOTO MSG4\r\n", 0), 0u);
+  EXPECT_NE(bat.find(":MSG4\r\nIF NOT .%1==.4 GOTO MSG5\r\n"), std::string::npos);
+}
+
+TEST_F(FilterTest, SkippedPacketsStayUntouched) {
+  PktMessage tiny = Spam();
+  std::string damaged = MakePacket({Ham(), Spam()});
+  damaged.resize(damaged.size() - 6);
+  struct Case {
+    std::string bytes;
+    int32_t count;
+    std::string line;
+  } cases[] = {
+      {damaged, 1, "! Damaged PKT-file, skipping: skip.pkt"},
+      {MakePacket(std::vector<PktMessage>(2500, tiny)), 2500,
+       "! PKT too big, 2500+ messages in PKT-file, skipping"},
+      {PacketHeaderBytes(), 0, "! No messages in PKTfile, skipping"},
+      {PacketHeaderBytes() + "no message here", 0, "! No messages in PKTfile, skipping"},
+  };
+  ctx.config.inbound_mode = true;
+  dir.MakeDir("inbound");
+  ctx.config.inbound_dir = dir.Path("inbound/");
+  int32_t packets = 0, bytes = 0;
+  for (const Case& c : cases) {
+    Filter("skip.pkt", c.bytes);
+    ++packets;
+    bytes += int32_t(c.bytes.size());
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].substr(0, 12), "  skip.pkt 2");
+    EXPECT_EQ(log[log.size() - 2].substr(40, 7), RightAlignNumber(c.count, 4) + "msg");
+    EXPECT_EQ(log.back(), c.line);
+    EXPECT_EQ(dir.Read("mail/skip.pkt"), c.bytes) << c.line;
+    EXPECT_FALSE(dir.Exists("inbound/skip.pkt")) << c.line;
+  }
+  EXPECT_EQ(ctx.counters.packet_count, packets);
+  EXPECT_EQ(ctx.counters.packet_bytes, bytes);
+  EXPECT_EQ(ctx.counters.message_count, 0);
+  EXPECT_EQ(ctx.counters.spam_count, 0);
+  EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000001.PKT"));
+}
+
+TEST_F(FilterTest, FilteredPacketGoesToTheInboundInInboundMode) {
+  ctx.config.inbound_mode = true;
+  dir.MakeDir("inbound");
+  ctx.config.inbound_dir = dir.Path("inbound/");
+  Filter("in.pkt", MakePacket({Ham(), Spam()}));
+  EXPECT_EQ(dir.Read("inbound/in.pkt"), MakePacket({Ham()}));
+  EXPECT_FALSE(dir.Exists("mail/in.pkt"));
+}
+
+TEST_F(FilterTest, SweepForTheFirstMatchOfTheRunThenShortTones) {
+  ctx.config.sound_on = true;
+  Filter("a.pkt", MakePacket({Spam(), Ham()}));
+  Filter("b.pkt", MakePacket({Spam()}));
+  const auto& tones = host.tones();
+  ASSERT_EQ(tones.size(), 2u * 401 + 1);
+  EXPECT_EQ(tones[0], std::make_pair(800, 2));
+  EXPECT_EQ(tones[1], std::make_pair(700, 2));
+  EXPECT_EQ(tones[800], std::make_pair(1200, 2));
+  EXPECT_EQ(tones[801], std::make_pair(300, 2));
+  EXPECT_EQ(tones[802], std::make_pair(262, 50));
+  EXPECT_EQ(host.silences(), 2);
+  EXPECT_TRUE(host.break_checking());
+  EXPECT_TRUE(ctx.alarm_sounded);
+}
+
+TEST_F(FilterTest, SilentWithoutSoundOn) {
+  Filter("a.pkt", MakePacket({Spam()}));
+  EXPECT_TRUE(host.tones().empty());
+  EXPECT_FALSE(ctx.alarm_sounded);
+}
+
+// A host on which the mail directory lies on another file system than the
+// work directory; it records where files are created.
+class OtherFileSystemHost : public testing::FaultHost {
+ public:
+  bool SameFileSystem(const std::string&, const std::string&) override { return false; }
+  Status OpenFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
+    if (mode == OpenMode::kCreate) created.push_back(path);
+    return FaultHost::OpenFile(path, mode, file);
+  }
+  std::vector<std::string> created;
+};
+
+TEST(FilterOtherFileSystem, TemporaryPacketIsWrittenBesideThePacket) {
+  testing::TempDir dir;
+  OtherFileSystemHost host;
+  RunContext ctx(host);
+  dir.MakeDir("prog/SPAMMED");
+  dir.MakeDir("prog/TMP");
+  ctx.program_dir = dir.Path("prog/");
+  ctx.work_dir = dir.Path("prog/TMP/");
+  ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
+  dir.Write("mail/x.pkt", MakePacket({Ham(), Spam()}));
+  FilterPacket(ctx, dir.Path("mail/x.pkt"), 0, "");
+  EXPECT_EQ(dir.Read("mail/x.pkt"), MakePacket({Ham()}));
+  EXPECT_EQ(host.created, std::vector<std::string>{dir.Path("mail/JUNKSIFT.TMP")});
+  EXPECT_FALSE(dir.Exists("mail/JUNKSIFT.TMP"));
+}
+
+// Fatal file steps end the program with "Runtime error N at WHERE."; the
+// packet then still holds every message, and whatever was filed is whole.
+TEST_F(FilterTest, FatalFileStepsLoseNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FaultHost&)> fault;
+    int code;
+    const char* where;
+    bool spam_filed;
+  };
+  const std::vector<Case> cases = {
+      {"disk full writing JUNKSIFT.TMP",
+       [](testing::FaultHost& h) { h.DiskFullAfter("JUNKSIFT.TMP", 100); }, 101, "RewritePacket",
+       true},
+      {"rename refused", [](testing::FaultHost& h) { h.FailRename("JUNKSIFT.TMP"); }, 5,
+       "RewritePacket", true},
+      {"disk full in the spam archive",
+       [](testing::FaultHost& h) { h.DiskFullAfter("SPAMMED/0", 70); }, 101, "FileSpamPacket",
+       false},
+      {"REPACK.BAT cannot be written",
+       [](testing::FaultHost& h) { h.DiskFullAfter("REPACK.BAT", 10); }, 101, "AddRepackEntry",
+       true},
+      {"packet unreadable", [](testing::FaultHost& h) { h.FailReads("mail/", 100); }, 100,
+       "FilterPacket", false},
+  };
+  const std::string pkt = MakePacket({Ham(), Spam(), Ham("Bye\r")});
+  const std::string filed = PacketHeaderBytes() + PackedMessageBytes(Spam()) + kTerminator;
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.Path("prog/SPAMMED"));
+    dir.MakeDir("prog/SPAMMED");
+    dir.Write("mail/f.pkt", pkt);
+    EXPECT_EXIT(
+        {
+          c.fault(host);
+          ctx.kill_text_matcher.Build(ctx.config.kill_text);
+          FilterPacket(ctx, dir.Path("mail/f.pkt"), 0, "");
+        },
+        ::testing::ExitedWithCode(c.code),
+        std::string("Runtime error ") + std::to_string(c.code) + " at " + c.where + "\\.")
+        << c.name;
+    EXPECT_EQ(dir.Read("mail/f.pkt"), pkt) << c.name;
+    EXPECT_FALSE(dir.Exists("prog/TMP/JUNKSIFT.TMP")) << c.name;
+    if (c.spam_filed) {
+      EXPECT_EQ(Spammed("00000001.PKT"), filed) << c.name;
+    } else {
+      EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000001.PKT")) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace js

@@ -1,0 +1,152 @@
+// The repack scripts: REPACK.BAT line for line, and REPACK.SH run by sh on
+// hostile message data, which must be shown, never executed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "packets/repack_scripts.h"
+#include "testing/program_run.h"
+#include "testing/temp_dir.h"
+
+namespace js {
+namespace {
+
+RepackEntry BundleEntry() {
+  RepackEntry e;
+  e.number = 57;
+  e.extracted = LocalTime{1997, 3, 5, 14, 5, 9, 0};
+  e.area_label = "TEST.AREA";
+  e.date_field = "05 Mar 97  14:05:09";
+  e.from_name = "John <Doe>";
+  e.to_name = "All | Everyone";
+  e.subject = "100% & more ^";
+  e.address = "2:236/100 -> 2:236/200       ";
+  e.spam_name = "00000057.PKT";
+  e.spam_path = "/fido/js/SPAMMED/00000057.PKT";
+  e.archive_type = 3;
+  e.pack_command = "zip -j";
+  e.archive_name = "/fido/out/0001f00d.mo0";
+  return e;
+}
+
+TEST(RepackBatch, HeadAndEntries) {
+  EXPECT_EQ(RepackBatchHead(),
+            "@ECHO OFF\r\nCLS\r\nIF .%1==. ECHO Repacking syntax: REPACK msg-number\r\n"
+            "\r\n:MSG1\r\n");
+  const std::string dashes = "ECHO ---------------------------------------\r\n";
+  const std::string data =
+      dashes +
+      "ECHO - Extracted  :  5-Mar-1997 14:05:09 \r\n"
+      "ECHO - Area       : TEST.AREA\r\n"
+      "ECHO - Written    : 05 Mar 97  14:05:09\r\n"
+      "ECHO - From       : John *Doe*\r\n"
+      "ECHO - To         : All * Everyone\r\n"
+      "ECHO - Subject    : 100* * more *\r\n"
+      "ECHO - Address    : 2:236/100 -* 2:236/200       \r\n" +
+      dashes;
+  RepackEntry e = BundleEntry();
+  EXPECT_EQ(RepackBatchEntry(e),
+            "IF NOT .%1==.57 GOTO MSG58\r\n" + data +
+                "ECHO Press CTRL-C to abort\r\nPAUSE\r\n"
+                "zip -j /fido/out/0001f00d.mo0 /fido/js/SPAMMED/00000057.PKT\r\n"
+                "\r\n:MSG58\r\n");
+  e.archive_type = 0;
+  e.archive_name.clear();
+  EXPECT_EQ(RepackBatchEntry(e),
+            "IF NOT .%1==.57 GOTO MSG58\r\n" + data +
+                "ECHO Copy 00000057.PKT to your inbound and toss mail\r\n"
+                "\r\n:MSG58\r\n");
+}
+
+TEST(RepackBatch, LineBreaksInDataCannotStartLines) {
+  RepackEntry e = BundleEntry();
+  e.subject = "x\r\nDEL C:\\*.*\r\n";
+  e.date_field = "a&b";
+  const std::string text = RepackBatchEntry(e);
+  EXPECT_NE(text.find("ECHO - Subject    : x**DEL C:\\*.***\r\n"), std::string::npos);
+  EXPECT_NE(text.find("ECHO - Written    : a*b\r\n"), std::string::npos);
+}
+
+// Runs sh REPACK.SH with the arguments in dir; returns its output.
+testing::RunOutput RunScript(const testing::TempDir& dir, const std::string& args) {
+  return testing::RunCommand("cd " + testing::ShellQuote(dir.path()) + " && sh REPACK.SH " + args);
+}
+
+TEST(RepackShell, HostileDataIsShownNeverRun) {
+  testing::TempDir dir;
+  const std::string marker = dir.Path("pwned");
+  const std::string hostile[] = {
+      "$(touch " + marker + ")",
+      "`touch " + marker + "`",
+      "'; touch " + marker + "; echo '",
+      "\"; touch " + marker + "; \"",
+      "x\ntouch " + marker + "\n",
+      "a;touch " + marker,
+  };
+  std::string script = RepackShellHead();
+  std::vector<RepackEntry> entries;
+  for (size_t i = 0; i < std::size(hostile); ++i) {
+    RepackEntry e = BundleEntry();
+    e.number = static_cast<int32_t>(i + 1);
+    e.from_name = e.to_name = e.subject = e.area_label = e.date_field = hostile[i];
+    // The pack command shows the arguments it receives, one per line.
+    e.pack_command = "printf 'ARG[%s]\\n'";
+    e.archive_name = dir.path() + "/" + hostile[i] + ".mo0";
+    entries.push_back(e);
+    script += RepackShellEntry(e);
+  }
+  dir.Write("REPACK.SH", script);
+
+  for (const RepackEntry& e : entries) {
+    const testing::RunOutput run = RunScript(dir, std::to_string(e.number));
+    EXPECT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_NE(run.out.find("- From       : " + e.from_name + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("- Written    : " + e.date_field + "\n"), std::string::npos);
+    EXPECT_NE(run.out.find("ARG[" + e.archive_name + "]\nARG[" + e.spam_path + "]\n"),
+              std::string::npos)
+        << run.out;
+    // Only the chosen entry runs.
+    EXPECT_EQ(run.out.find("Press Enter"), run.out.rfind("Press Enter"));
+  }
+  EXPECT_FALSE(dir.Exists("pwned"));
+}
+
+TEST(RepackShell, SyntaxLineBarePacketAndUnknownNumber) {
+  testing::TempDir dir;
+  RepackEntry e = BundleEntry();
+  e.archive_type = 0;
+  e.spam_path = "/fido/it's here/SPAMMED/00000057.PKT";
+  dir.Write("REPACK.SH", RepackShellHead() + RepackShellEntry(e));
+
+  testing::RunOutput run = RunScript(dir, "");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "Repacking syntax: REPACK.SH msg-number\n");
+
+  run = RunScript(dir, "57");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("Copy 00000057.PKT to your inbound and toss mail:\n"
+                         "cp '/fido/it'\\''s here/SPAMMED/00000057.PKT' <your inbound>\n"),
+            std::string::npos)
+      << run.out;
+
+  run = RunScript(dir, "58");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(RepackShell, MissingPackCommandRunsNothing) {
+  testing::TempDir dir;
+  RepackEntry e = BundleEntry();
+  e.pack_command = "";
+  e.archive_name = dir.Path("evil.mo0");
+  dir.Write("evil.mo0", "#!/bin/sh\ntouch " + dir.Path("ran") + "\n");
+  dir.Write("REPACK.SH", RepackShellHead() + RepackShellEntry(e));
+  testing::RunCommand("chmod +x " + testing::ShellQuote(e.archive_name));
+  const testing::RunOutput run = RunScript(dir, "57");
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.out.find("No pack command"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("ran"));
+}
+
+}  // namespace
+}  // namespace js
