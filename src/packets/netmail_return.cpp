@@ -27,16 +27,6 @@ bool KludgeValue(std::string_view text, std::string_view mark, size_t max,
   return true;
 }
 
-// The date field up to its first zero byte: a NUL never goes into a body.
-std::string DateField(const PackedMessageHeader& header) {
-  std::string out;
-  for (uint8_t b : header.date_time) {
-    if (b == 0) break;
-    out.push_back(static_cast<char>(b));
-  }
-  return out;
-}
-
 // JUNKSIFT.TXT's lines, each cut to 255 characters and ended by a CR;
 // nothing when the file cannot be opened.
 std::string OperatorText(Host& host, const std::string& path) {
@@ -81,7 +71,7 @@ std::string ReturnBody(const PackedMessage& message, const FtnAddress& own,
   if (own.point != 0) body += "\x01" "FMPT " + NumberText(own.point) + "\r";
   body += ReturnToptLine(message.text);
   body += operator_text;
-  body += "Date   : " + DateField(message.header) + "\r";
+  body += "Date   : " + message.DateFieldText() + "\r";  // up to its first NUL
   body += "From   : " + WithoutNul(message.from_name) + "\r";
   body += "To     : " + WithoutNul(message.to_name) + "\r";
   body += "Subject: " + WithoutNul(message.subject) + "\r\r";
