@@ -1,0 +1,155 @@
+// CrashMail as the independent judge: packets written by crashwrite are
+// filtered, and crashmail tosses the rewritten packet and the spam packets
+// without complaint, finding exactly the kept and the removed messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/run_context.h"
+#include "packets/filter_packet.h"
+#include "testing/fault_host.h"
+#include "testing/program_run.h"
+#include "testing/temp_dir.h"
+
+namespace js {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunCommand;
+using testing::ShellQuote;
+
+bool CrashMailInstalled() {
+  return RunCommand("command -v crashmail && command -v crashwrite").exit_code == 0;
+}
+
+struct Written {
+  std::string from;
+  std::string area;  // empty: netmail
+  std::string from_addr;
+  size_t text_size;
+};
+
+// A crashmail set-up in dir: inbound, netmail, bad and one echo area, all
+// as *.msg directories.
+void WriteCrashMailConfig(const testing::TempDir& dir) {
+  for (const char* d : {"in", "out", "tmp", "msg/net", "msg/bad", "msg/echo"}) dir.MakeDir(d);
+  const std::string p = dir.path() + "/";
+  dir.Write("cm.prefs",
+            "SYSOP \"Test Sysop\"\n"
+            "LOGFILE \"" + p + "cm.log\"\nLOGLEVEL 6\n"
+            "INBOUND \"" + p + "in\"\nOUTBOUND \"" + p + "out\"\n"
+            "TEMPDIR \"" + p + "tmp\"\nCREATEPKTDIR \"" + p + "tmp\"\n"
+            "PACKETDIR \"" + p + "out\"\nSTATSFILE \"" + p + "stats\"\n"
+            "DUPEFILE \"" + p + "dupes\" 200\nDUPEMODE IGNORE\n"
+            "AKA 2:236/200.0\n"
+            "NETMAIL \"NETMAIL\" 2:236/200.0 MSG \"" + p + "msg/net\"\n"
+            "AREA \"BAD\" 2:236/200.0 MSG \"" + p + "msg/bad\"\n"
+            "AREA \"TEST.ECHO\" 2:236/200.0 MSG \"" + p + "msg/echo\"\n");
+}
+
+// Tosses the packet with crashmail in a fresh set-up; returns the sender
+// names of the stored messages (netmail and echo area), and crashmail's
+// output in *log.
+std::vector<std::string> Toss(const std::string& packet, std::string* log) {
+  testing::TempDir dir;
+  WriteCrashMailConfig(dir);
+  fs::copy_file(packet, dir.Path("in/" + fs::path(packet).filename().string()));
+  testing::RunOutput run =
+      RunCommand("crashmail SETTINGS " + ShellQuote(dir.Path("cm.prefs")) + " TOSS NOSECURITY");
+  *log = run.out + dir.Read("cm.log");
+  std::vector<std::string> senders;
+  for (const char* area : {"msg/net", "msg/echo", "msg/bad"}) {
+    for (const auto& e : fs::directory_iterator(dir.Path(area))) {
+      const std::string name = e.path().filename().string();
+      if (name == "1.msg") continue;  // crashmail's high-water mark
+      const std::string msg = testing::TempDir::ReadFile(e.path().string());
+      senders.push_back(std::string(area) + ":" + msg.substr(0, msg.find('\0')) +
+                        (msg.size() > 100000 ? " (long)" : ""));
+    }
+  }
+  std::sort(senders.begin(), senders.end());
+  for (const auto& e : fs::directory_iterator(dir.Path("in"))) {
+    senders.push_back("left in inbound: " + e.path().filename().string());
+  }
+  return senders;
+}
+
+// crashmail marks warnings and errors with "!" in its log.
+bool Complains(const std::string& log) {
+  return log.find("\n! ") != std::string::npos || log.find("Error") != std::string::npos ||
+         log.find("bad") != std::string::npos;
+}
+
+TEST(InteropCrashMail, FilteredPacketsTossCleanly) {
+  if (!CrashMailInstalled()) GTEST_SKIP() << "crashmail is not installed";
+  testing::TempDir dir;
+  dir.MakeDir("pk");
+  dir.MakeDir("prog/SPAMMED");
+  dir.MakeDir("prog/TMP");
+  dir.Write("short.txt", "Hello there\n");
+  std::string big;
+  while (big.size() < 100000) big += "A long line of text that goes on and on and on.\n";
+  dir.Write("big.txt", big);
+
+  // From 2:2/2 puts 02 00 pairs into the message heads.
+  const std::vector<Written> written = {
+      {"Friend", "TEST.ECHO", "2:236/100", 12},
+      {"Spammer", "TEST.ECHO", "2:2/2", 12},
+      {"Pen Pal", "", "2:2/2", 100000},
+      {"Spammer", "", "2:236/100", 12},
+      {"Friend", "", "2:236/100", 12},
+      {"Spammer", "TEST.ECHO", "2:236/100", 100000},
+  };
+  // crashwrite writes one packet per message; join them into one packet
+  // (the first one's header, every message, one terminator).
+  std::string joined;
+  for (size_t i = 0; i < written.size(); ++i) {
+    const Written& w = written[i];
+    const std::string out = dir.Path("pk/" + std::to_string(i));
+    dir.MakeDir("pk/" + std::to_string(i));
+    std::string cmd = "crashwrite DIR " + ShellQuote(out) + " FROMNAME " + ShellQuote(w.from) +
+                      " FROMADDR " + w.from_addr + " TONAME Sysop TOADDR 2:236/200 SUBJECT Hi" +
+                      " TEXT " + ShellQuote(dir.Path(w.text_size > 100 ? "big.txt" : "short.txt"));
+    if (!w.area.empty()) cmd += " AREA " + w.area;
+    ASSERT_EQ(RunCommand(cmd).exit_code, 0) << cmd;
+    auto it = fs::directory_iterator(out);
+    ASSERT_NE(it, fs::directory_iterator());
+    const std::string pkt = testing::TempDir::ReadFile(it->path().string());
+    ASSERT_EQ(pkt.substr(pkt.size() - 2), std::string(2, '\0'));
+    if (joined.empty()) joined = pkt.substr(0, 58);
+    joined += pkt.substr(58, pkt.size() - 60);
+  }
+  joined += std::string(2, '\0');
+  dir.Write("mail/22b3e600.pkt", joined);
+
+  std::string log;
+  // The joined packet as crashwrite's messages stand: crashmail takes all.
+  EXPECT_EQ(Toss(dir.Path("mail/22b3e600.pkt"), &log).size(), written.size()) << log;
+
+  testing::FaultHost host;
+  RunContext ctx(host);
+  ctx.program_dir = dir.Path("prog/");
+  ctx.work_dir = dir.Path("prog/TMP/");
+  ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
+  FilterPacket(ctx, dir.Path("mail/22b3e600.pkt"), 0, "");
+  ASSERT_EQ(ctx.counters.message_count, 6);
+  ASSERT_EQ(ctx.counters.spam_count, 3);
+
+  const std::vector<std::string> kept = {"msg/echo:Friend", "msg/net:Friend",
+                                         "msg/net:Pen Pal (long)"};
+  EXPECT_EQ(Toss(dir.Path("mail/22b3e600.pkt"), &log), kept) << log;
+  EXPECT_FALSE(Complains(log)) << log;
+
+  const std::vector<std::string> removed[] = {
+      {"msg/echo:Spammer"}, {"msg/net:Spammer"}, {"msg/echo:Spammer (long)"}};
+  for (int n = 1; n <= 3; ++n) {
+    const std::string spam = dir.Path("prog/SPAMMED/0000000" + std::to_string(n) + ".PKT");
+    EXPECT_EQ(Toss(spam, &log), removed[n - 1]) << log;
+    EXPECT_FALSE(Complains(log)) << log;
+  }
+}
+
+}  // namespace
+}  // namespace js
