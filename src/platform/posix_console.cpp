@@ -27,10 +27,22 @@ TerminalState g_terminal;
 constexpr int kRestoreSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kNormalColour[] = "\x1b[0m";
 
-// Async-signal-safe: only tcsetattr and write.
+// Puts the saved mode back.  SIGTTOU is held meanwhile: a job moved to
+// the background would otherwise be stopped by its own restore.
+// Async-signal-safe.
+void RestoreSavedMode() {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Async-signal-safe: only the mode restore and write.
 void RestoreTerminalNow() {
   if (g_terminal.raw_active) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved);
+    RestoreSavedMode();
     g_terminal.raw_active = 0;
   }
   if (g_terminal.colour_dirty) {
@@ -74,6 +86,15 @@ void RemoveSignalHandlers() {
     ::sigaction(kRestoreSignals[i], &g_terminal.old_actions[i], nullptr);
     g_terminal.handlers_installed[i] = false;
   }
+}
+
+// Keys typed on the terminal belong to its foreground job.  A job started
+// in the background ("junksift ... &") neither polls them nor touches the
+// terminal's mode (which would stop it with SIGTTOU).  A terminal that is
+// not our controlling one cannot tell; it counts as ours.
+bool InForeground() {
+  pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == ::getpgrp();
 }
 
 bool NoColourAsked() {
@@ -132,7 +153,7 @@ void PosixConsole::Clear() {
 }
 
 bool PosixConsole::KeyWaiting() {
-  if (!stdin_tty_) return false;
+  if (!stdin_tty_ || !InForeground()) return false;
   pollfd p{STDIN_FILENO, POLLIN, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
@@ -140,7 +161,7 @@ bool PosixConsole::KeyWaiting() {
 bool PosixConsole::ErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 void PosixConsole::BeginKeyPolling() {
-  if (!stdin_tty_ || g_terminal.raw_active) return;
+  if (!stdin_tty_ || g_terminal.raw_active || !InForeground()) return;
   termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
   if (!g_terminal.atexit_registered) {
@@ -162,7 +183,7 @@ void PosixConsole::BeginKeyPolling() {
 
 void PosixConsole::EndKeyPolling() {
   if (!g_terminal.raw_active) return;
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved);
+  RestoreSavedMode();
   g_terminal.raw_active = 0;
   RemoveSignalHandlers();
 }

@@ -3,7 +3,7 @@
 // Text attributes become ANSI colours only when standard output is a
 // terminal and NO_COLOR is unset or empty; otherwise text is written
 // plain.  Keys are polled (never read) only when standard input is a
-// terminal; between BeginKeyPolling and EndKeyPolling the terminal is in
+// terminal and the program is its foreground job; between BeginKeyPolling and EndKeyPolling the terminal is in
 // non-canonical mode without echo, and it is put back on every way out:
 // EndKeyPolling, the host's Exit, a normal return from main, and
 // SIGINT/SIGTERM/SIGHUP (restore, then the signal's default action).

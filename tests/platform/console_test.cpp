@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -162,6 +163,45 @@ TEST(PosixConsole, SignalRestoresTerminal) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
     EXPECT_TRUE(pty.Canonical()) << "signal " << sig;
   }
+}
+
+// Started in the background from a shell ("junksift ... &"), the program
+// leaves the terminal alone instead of being stopped by SIGTTOU when it
+// would set the polling mode.
+TEST(PosixConsole, BackgroundJobLeavesTerminalAlone) {
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals";
+  pid_t leader = ::fork();
+  if (leader == 0) {
+    // A session with the pseudo-terminal as its controlling terminal, its
+    // leader in the foreground; the job runs in a group of its own.
+    ::setsid();
+    if (::ioctl(pty.slave, TIOCSCTTY, 0) != 0) ::_exit(90);
+    pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      ::dup2(pty.slave, STDIN_FILENO);
+      PosixConsole console;
+      console.BeginKeyPolling();
+      bool key = console.KeyWaiting();
+      console.EndKeyPolling();
+      ::_exit(!console.polling() && !key ? 0 : 1);
+    }
+    ::setpgid(job, job);
+    int status = 0;
+    ::waitpid(job, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+      ::kill(job, SIGKILL);
+      ::_exit(91);
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 92);
+  }
+  ASSERT_EQ(::write(pty.master, "x", 1), 1);  // a key for the foreground
+  int status = 0;
+  ASSERT_EQ(::waitpid(leader, &status, 0), leader);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(pty.Canonical());
 }
 
 // A child started during the walk sees the terminal in its normal mode;
