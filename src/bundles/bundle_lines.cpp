@@ -34,28 +34,27 @@ std::string SizeSummaryLine(int64_t bundle_size, int64_t packet_bytes) {
 }
 
 std::string NoUnpackCommandLine(int type, const std::string& path) {
-  return "! No UNPACK command for " + ArchiveTypeName(type) + ", bundle left alone: " + path;
+  return "! No UNPACK line for " + ArchiveTypeName(type) + ", bundle left alone: " + path;
 }
 
 std::string NoPackCommandLine(int type, const std::string& path) {
-  return "! No PACKER command for " + ArchiveTypeName(type) + ", bundle not filtered: " + path;
+  return "! No PACKER line for " + ArchiveTypeName(type) + ", not filtered: " + path;
 }
 
 std::string NotRepackedLine(int type, const std::string& path) {
-  return "! No PACKER command for " + ArchiveTypeName(type) + ", bundle not repacked: " + path;
+  return "! No PACKER line for " + ArchiveTypeName(type) + ", not repacked: " + path;
 }
 
 std::string UnpackFailedLine(const std::string& path) {
-  return "! Unpacking failed, bundle left unchanged: " + path;
+  return "! Unpack failed, bundle kept: " + path;
 }
 
 std::string RepackFailedLine(const std::string& path) {
-  return "! Repacking failed, bundle may still hold the removed mail: " + path;
+  return "! Repack failed, junk may remain in: " + path;
 }
 
 std::string KeptInWorkLine(int packets_left, const std::string& path) {
-  return "! " + NumberText(packets_left) + " PKT file(s) not moved to the inbound, bundle kept: " +
-         path;
+  return "! " + NumberText(packets_left) + " PKT not moved to inbound, bundle kept: " + path;
 }
 
 }  // namespace js

@@ -42,7 +42,7 @@ bool MoveToInbound(RunContext& ctx, const std::string& packet_name) {
     return false;
   }
   if (!host.SameFileSystem(packet_dir, inbound)) {
-    SwitchInboundModeOff(ctx, "inbound directory not on the file system of " + packet_dir);
+    SwitchInboundModeOff(ctx, inbound + " is on another file system");
     return false;
   }
 

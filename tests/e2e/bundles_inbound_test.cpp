@@ -1,0 +1,181 @@
+// Bundle runs of the real binary that must not lose or mis-report mail:
+// inbound hand-over with bundles of every awkward kind, a missing or
+// foreign inbound directory, failing archivers and missing commands.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bundles/archive_kit.h"
+#include "bundles/bundle_mail.h"
+#include "testing/program_run.h"
+
+namespace js::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+const ArchiverKit& ZipKit() {
+  static const ArchiverKit kit = DemoArchivers().front();
+  return kit;
+}
+
+// A zip bundle in mail/ made of the given packets.
+void ZipBundle(ProgramDir& prog, const std::string& bundle_name,
+               const std::vector<Member>& packets) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : packets) {
+    prog.root().Write("src-" + bundle_name + "/" + name, bytes);
+    names.push_back(name);
+  }
+  prog.root().MakeDir("mail");
+  CreateArchive(ZipKit(), prog.Path("src-" + bundle_name), prog.Path("mail/" + bundle_name),
+                names);
+}
+
+std::string ZipLines() { return ArchiverLines("ZIP", ZipKit().unpack, ZipKit().pack); }
+
+class BundleRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!KitAvailable(ZipKit())) GTEST_SKIP() << "zip/unzip not installed";
+  }
+  ProgramDir prog;
+  std::string Mail(const std::string& name) { return prog.Path("mail/" + name); }
+  // The log keeps whole lines (the screen cuts them at 79 columns).
+  std::string Log() { return prog.root().Read("prog/JUNKSIFT.LOG"); }
+};
+
+TEST_F(BundleRun, InboundRunOverBundlesOfEveryKind) {
+  prog.WriteConfig(BundleConfig(ZipLines() + "INBOUND " + prog.Path("in") + "\r\n"));
+  prog.root().MakeDir("in");
+  ZipBundle(prog, "0001F00D.MO0",
+            {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})},
+             {"0000bbbb.pkt", PacketOf({"Hello B"})}});
+  ZipBundle(prog, "0001F00D.TU0", {{"00000099.PKT", EmptyPacketBytes()}});  // all tiny
+  ZipBundle(prog, "0001F00D.FR0", {{"0000CCCC.PKT", PacketOf({"Hello C", kJunkSubject})}});
+  // A damaged bundle: the archiver fails on it.
+  std::string whole = prog.root().Read("mail/0001F00D.FR0");
+  const std::string damaged = whole.substr(0, whole.size() / 2);
+  prog.root().Write("mail/0001F00D.FR0", damaged);
+  prog.root().Write("mail/0001F00D.WE0", "no archive at all");
+  prog.root().Write("mail/0001F00D.TH0", "");
+  prog.root().Write("mail/README.TXT", "PK not a bundle");
+  // An ARJ signature without an UNPACK line: never run as a command, even
+  // when the received file is executable.
+  prog.root().Write("mail/0001F00D.SA0", "\x60\xEA\ntouch PWNED\n");
+  fs::permissions(Mail("0001F00D.SA0"), fs::perms::owner_all);
+
+  RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"}, "", prog.Path("mail"));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+
+  // Handed over: every packet of the good bundles, the tiny one too.
+  EXPECT_EQ(SubjectsOf(PacketsIn(prog.Path("in"))),
+            (std::vector<std::string>{"Hello A", "Hello B"}));
+  EXPECT_EQ(PacketsIn(prog.Path("in")).size(), 3u);
+  EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0")));
+  EXPECT_FALSE(fs::exists(Mail("0001F00D.TU0")));
+
+  // Kept, each with its line.
+  EXPECT_EQ(prog.root().Read("mail/0001F00D.FR0"), damaged);
+  EXPECT_TRUE(Contains(Log(), "! Unpack failed, bundle kept: " +
+                                  Mail("0001F00D.FR0")))
+      << r.out;
+  EXPECT_TRUE(Contains(Log(), "! Unknown archive type: " + Mail("0001F00D.WE0")));
+  EXPECT_TRUE(Contains(Log(), "! No UNPACK line for ARJ, bundle left alone: " +
+                                  Mail("0001F00D.SA0")));
+  EXPECT_FALSE(fs::exists(Mail("PWNED")));
+  EXPECT_FALSE(fs::exists(prog.prog("TMP/PWNED")));
+  EXPECT_TRUE(fs::exists(Mail("0001F00D.TH0")));
+  EXPECT_FALSE(Contains(r.out, "0001F00D.TH0"));
+  EXPECT_FALSE(Contains(r.out, "README.TXT"));
+  EXPECT_FALSE(Contains(r.out, "Could not delete"));
+  // Only the junk of the good bundle was filed.
+  EXPECT_EQ(SubjectsOf(PacketsIn(prog.prog("SPAMMED"))),
+            std::vector<std::string>{kJunkSubject});
+}
+
+TEST_F(BundleRun, MissingInboundDirectoryKeepsTheBundle) {
+  prog.WriteConfig(BundleConfig(ZipLines() + "INBOUND " + prog.Path("nowhere") + "\r\n"));
+  ZipBundle(prog, "0001F00D.MO0",
+            {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})},
+             {"0000BBBB.PKT", EmptyPacketBytes()}});
+  const std::string before = prog.root().Read("mail/0001F00D.MO0");
+
+  RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(Contains(Log(), "! 2 PKT not moved to inbound, bundle kept: " +
+                                  Mail("0001F00D.MO0")))
+      << Log();
+  EXPECT_EQ(prog.root().Read("mail/0001F00D.MO0"), before);
+  EXPECT_FALSE(fs::exists(prog.Path("nowhere")));
+
+  // The next run finds the packets of the kept bundle gone from the work
+  // directory and processes the bundle afresh.
+  prog.root().MakeDir("nowhere");
+  r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
+  EXPECT_EQ(SubjectsOf(PacketsIn(prog.Path("nowhere"))), std::vector<std::string>{"Hello A"});
+  EXPECT_EQ(PacketsIn(prog.Path("nowhere")).size(), 2u);
+  EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0")));
+}
+
+// A tmpfs mounted for the test puts the inbound directory on another file
+// system: inbound mode ends at the first packet, with a line, and the bundle
+// is repacked in place instead.
+TEST_F(BundleRun, InboundOnAnotherFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  prog.root().MakeDir("in");
+  if (::mount("tmpfs", prog.Path("in").c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{prog.Path("in")};
+
+  prog.WriteConfig(BundleConfig(ZipLines() + "INBOUND " + prog.Path("in") + "\r\n"));
+  ZipBundle(prog, "0001F00D.MO0", {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})}});
+  ZipBundle(prog, "0001F00D.MO1", {{"0000BBBB.PKT", PacketOf({kJunkSubject, "Hello B"})}});
+
+  RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(Contains(Log(), "! Inbound mode off: ")) << r.out;
+  EXPECT_TRUE(PacketsIn(prog.Path("in")).empty());
+  EXPECT_EQ(SubjectsOf(ExtractArchive(ZipKit(), Mail("0001F00D.MO0"))),
+            std::vector<std::string>{"Hello A"});
+  EXPECT_EQ(SubjectsOf(ExtractArchive(ZipKit(), Mail("0001F00D.MO1"))),
+            std::vector<std::string>{"Hello B"});
+}
+
+TEST_F(BundleRun, NormalRunNeverRepacksWhatFailedToUnpack) {
+  prog.WriteConfig(BundleConfig(ZipLines() + ArchiverLines("RAR", "7z e -y -ssc-", "")));
+  ZipBundle(prog, "0001F00D.MO0", {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})}});
+  std::string whole = prog.root().Read("mail/0001F00D.MO0");
+  const std::string damaged = whole.substr(0, whole.size() - 30);
+  prog.root().Write("mail/0001F00D.MO0", damaged);
+  // RAR has no PACKER line: outside inbound mode it is not filtered at all.
+  const std::string rar = StoredRar({{"0000BBBB.PKT", PacketOf({kJunkSubject})}});
+  prog.root().Write("mail/0001F00D.MO1", rar);
+
+  RunOutput r = prog.Run({prog.Path("mail/*.*")});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(Contains(Log(), "! Errorlevel ")) << r.out;
+  EXPECT_TRUE(Contains(Log(), "! Unpack failed, bundle kept: " +
+                                  Mail("0001F00D.MO0")));
+  EXPECT_TRUE(Contains(Log(), "! No PACKER line for RAR, not filtered: " +
+                                  Mail("0001F00D.MO1")));
+  EXPECT_FALSE(Contains(r.out, "Repacking"));
+  EXPECT_EQ(prog.root().Read("mail/0001F00D.MO0"), damaged);
+  EXPECT_EQ(prog.root().Read("mail/0001F00D.MO1"), rar);
+  EXPECT_TRUE(PacketsIn(prog.prog("SPAMMED")).empty());
+}
+
+}  // namespace
+}  // namespace js::testing
