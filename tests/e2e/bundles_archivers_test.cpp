@@ -4,6 +4,7 @@
 // extract-only archivers are unpacked and handed to the inbound directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -61,6 +62,33 @@ TEST_P(ArchiverRoundTrip, RepackedBundleHoldsTheKeptMessagesOnly) {
   EXPECT_EQ(SubjectsOf(PacketsIn(prog.prog("SPAMMED"))),
             (std::vector<std::string>{kJunkSubject, kJunkSubject}));
   EXPECT_TRUE(PacketsIn(prog.prog("TMP")).empty());  // emptied at the end of the run
+}
+
+// SPAMMED/REPACK.SH puts a removed message back into its bundle with the
+// configured pack command; the bundle then unpacks (with the configured
+// unpack command) to the kept messages and the one put back.
+TEST_P(ArchiverRoundTrip, RepackScriptPutsTheMessageBack) {
+  const ArchiverKit& kit = GetParam();
+  if (!KitAvailable(kit)) GTEST_SKIP() << kit.needs << " not installed";
+  ProgramDir prog;
+  prog.WriteConfig(BundleConfig(ArchiverLines(kit.type, kit.unpack, kit.pack)));
+  WriteSourceFiles(prog.root());
+  prog.root().MakeDir("mail");
+  const std::string bundle = prog.Path("mail/0001F00D.MO0");
+  ASSERT_EQ(CreateArchive(kit, prog.Path("src"), bundle, kSourceFiles).exit_code, 0);
+  ASSERT_EQ(prog.Run({prog.Path("mail/*.*")}).exit_code, 0);
+
+  RunOutput repack =
+      RunCommand("cd " + ShellQuote(prog.prog("SPAMMED")) + " && sh REPACK.SH 1 </dev/null");
+  EXPECT_EQ(repack.exit_code, 0) << repack.out;
+
+  TempDir out;
+  RunCommand("cd " + ShellQuote(out.path()) + " && " + kit.unpack + " " + ShellQuote(bundle) +
+             " '*.PKT'");
+  std::vector<std::string> want = kKept;
+  want.push_back(kJunkSubject);
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(SubjectsOf(PacketsIn(out.path())), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoArchivers, ArchiverRoundTrip,

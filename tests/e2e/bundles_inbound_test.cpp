@@ -155,7 +155,7 @@ TEST_F(BundleRun, InboundOnAnotherFileSystem) {
 }
 
 TEST_F(BundleRun, NormalRunNeverRepacksWhatFailedToUnpack) {
-  prog.WriteConfig(BundleConfig(ZipLines() + ArchiverLines("RAR", "7z e -y -ssc-", "")));
+  prog.WriteConfig(BundleConfig(ZipLines() + ArchiverLines("RAR", "7z e -y -ssc- -r", "")));
   ZipBundle(prog, "0001F00D.MO0", {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})}});
   std::string whole = prog.root().Read("mail/0001F00D.MO0");
   const std::string damaged = whole.substr(0, whole.size() - 30);
