@@ -37,7 +37,9 @@ TEST(ConvertKillLine, TakesTheTextBetweenTheFirstTwoQuotes) {
   for (const Case& c : cases) {
     std::string out;
     EXPECT_EQ(ConvertKillLine(c.line, &out), c.converted) << c.line;
-    if (c.converted) EXPECT_EQ(out, c.output) << c.line;
+    if (c.converted) {
+      EXPECT_EQ(out, c.output) << c.line;
+    }
   }
 }
 
