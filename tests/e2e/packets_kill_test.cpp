@@ -1,0 +1,178 @@
+// No message is ever lost: the real program is killed with SIGKILL at
+// random moments while it filters a mail directory; afterwards every
+// original message must still stand whole in its packet or in the spam
+// archive, and a run to the end must then finish the work.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/packet_builder.h"
+#include "testing/program_run.h"
+
+namespace js::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Mail {
+  std::vector<std::string> packets;      // file contents, by file number
+  std::vector<std::string> ham, spam;    // packed message bytes
+};
+
+// 24 packets of 30 messages; every third message is spam.  Each message
+// carries a unique subject, so its bytes occur exactly once.
+Mail MakeMail() {
+  Mail mail;
+  for (int p = 0; p < 24; ++p) {
+    std::vector<PktMessage> ms;
+    for (int i = 0; i < 30; ++i) {
+      PktMessage m;
+      m.subject = "Message " + std::to_string(p) + "-" + std::to_string(i);
+      m.text = std::string(200 + 37 * i, 'a' + char(i % 26)) + "\r";
+      const bool spam = i % 3 == 1;
+      m.from = spam ? "Spammer" : "Friend";
+      (spam ? mail.spam : mail.ham).push_back(PackedMessageBytes(m));
+      ms.push_back(m);
+    }
+    mail.packets.push_back(MakePacket(ms));
+  }
+  return mail;
+}
+
+std::string PacketName(size_t n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%08zx.pkt", n);
+  return name;
+}
+
+// Starts the program over the mail directory, its output thrown away.
+pid_t Start(const ProgramDir& prog) {
+  const std::string binary = prog.prog("junksift");
+  const std::string mask = prog.Path("mail/*.pkt");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(binary.c_str(), binary.c_str(), mask.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+std::string AllOf(const std::string& dir) {
+  std::string all;
+  if (!fs::exists(dir)) return all;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_regular_file()) all += TempDir::ReadFile(e.path().string()) + '\x1f';
+  }
+  return all;
+}
+
+void LayOutMail(ProgramDir& prog, const Mail& mail) {
+  fs::remove_all(prog.Path("mail"));
+  fs::remove_all(prog.prog("SPAMMED"));
+  fs::remove_all(prog.prog("TMP"));
+  for (size_t n = 0; n < mail.packets.size(); ++n) {
+    prog.root().Write("mail/" + PacketName(n), mail.packets[n]);
+  }
+}
+
+// Keeps the program directory in memory when the machine has a tmpfs: a
+// kill needs no disk, and the many syncs of a run then cost nothing.
+class MemoryTempDir {
+ public:
+  MemoryTempDir() {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    if (fs::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
+  }
+  ~MemoryTempDir() {
+    if (old_.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", old_.c_str(), 1);
+  }
+
+ private:
+  std::string old_;
+};
+
+TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
+  MemoryTempDir in_memory;
+  ProgramDir prog;
+  prog.WriteConfig("KILLFROM B Spammer\r\n");
+  const Mail mail = MakeMail();
+
+  // How long a whole run takes here.
+  LayOutMail(prog, mail);
+  const auto start = Clock::now();
+  ASSERT_EQ(Wait(Start(prog)), 0);
+  const auto full = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  const std::string spammed = AllOf(prog.prog("SPAMMED"));
+  for (const std::string& m : mail.spam) ASSERT_NE(spammed.find(m), std::string::npos);
+
+  std::mt19937 random(20250101);
+  std::uniform_int_distribution<int64_t> when(0, full.count());
+  for (int round = 0; round < 12; ++round) {
+    LayOutMail(prog, mail);
+    const int64_t delay = when(random);
+    const pid_t pid = Start(prog);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+
+    const std::string in_mail = AllOf(prog.Path("mail"));
+    const std::string in_archive = AllOf(prog.prog("SPAMMED"));
+    std::vector<std::pair<std::string, std::string>> filed;
+    if (fs::exists(prog.prog("SPAMMED"))) {
+      for (const auto& e : fs::directory_iterator(prog.prog("SPAMMED"))) {
+        if (e.path().extension() == ".PKT") {
+          filed.emplace_back(e.path().string(), TempDir::ReadFile(e.path().string()));
+        }
+      }
+    }
+    for (const std::string& m : mail.ham) {
+      ASSERT_NE(in_mail.find(m), std::string::npos) << "a kept message is gone, round " << round
+                                                    << ", killed after " << delay << " us";
+    }
+    for (const std::string& m : mail.spam) {
+      ASSERT_TRUE(in_mail.find(m) != std::string::npos ||
+                  in_archive.find(m) != std::string::npos)
+          << "a removed message is gone, round " << round << ", killed after " << delay << " us";
+    }
+
+    // A run to the end finishes the work; what the killed run filed may
+    // stay filed twice, nothing is overwritten.
+    ASSERT_EQ(Wait(Start(prog)), 0) << "round " << round;
+    const std::string after = AllOf(prog.Path("mail"));
+    const std::string archive = AllOf(prog.prog("SPAMMED"));
+    for (const std::string& m : mail.ham) ASSERT_NE(after.find(m), std::string::npos);
+    for (const std::string& m : mail.spam) {
+      ASSERT_EQ(after.find(m), std::string::npos) << "round " << round;
+      ASSERT_NE(archive.find(m), std::string::npos) << "round " << round;
+    }
+    for (const auto& [name, bytes] : filed) {
+      EXPECT_EQ(TempDir::ReadFile(name), bytes) << "spam packet overwritten, round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace js::testing
