@@ -1,0 +1,79 @@
+// CrashMail as the independent judge of a repacked bundle: it unpacks the
+// bundle with its own unpacker and tosses exactly the kept messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bundles/archive_kit.h"
+#include "bundles/bundle_mail.h"
+#include "testing/program_run.h"
+
+namespace js::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Tosses the bundle with crashmail; returns the subjects of the messages
+// it stored in the echo area (anything in the bad area is marked), and its
+// log in *log.
+std::vector<std::string> TossBundle(const std::string& bundle, std::string* log) {
+  TempDir dir;
+  for (const char* d : {"in", "out", "tmp", "msg/net", "msg/bad", "msg/echo"}) dir.MakeDir(d);
+  const std::string p = dir.path() + "/";
+  dir.Write("cm.prefs",
+            "SYSOP \"Test Sysop\"\n"
+            "LOGFILE \"" + p + "cm.log\"\nLOGLEVEL 6\n"
+            "INBOUND \"" + p + "in\"\nOUTBOUND \"" + p + "out\"\n"
+            "TEMPDIR \"" + p + "tmp\"\nCREATEPKTDIR \"" + p + "tmp\"\n"
+            "PACKETDIR \"" + p + "out\"\nSTATSFILE \"" + p + "stats\"\n"
+            "DUPEFILE \"" + p + "dupes\" 200\nDUPEMODE IGNORE\n"
+            "PACKER \"ZIP\" \"zip -j %a %f\" \"unzip -j %a\" \"PK\"\n"
+            "AKA 2:236/200.0\n"
+            "NETMAIL \"NETMAIL\" 2:236/200.0 MSG \"" + p + "msg/net\"\n"
+            "AREA \"BAD\" 2:236/200.0 MSG \"" + p + "msg/bad\"\n"
+            "AREA \"TEST\" 2:236/200.0 MSG \"" + p + "msg/echo\"\n");
+  fs::copy_file(bundle, dir.Path("in/" + fs::path(bundle).filename().string()));
+  RunOutput run = RunCommand("crashmail SETTINGS " + ShellQuote(dir.Path("cm.prefs")) +
+                             " TOSS NOSECURITY");
+  *log = run.out + dir.Read("cm.log");
+  std::vector<std::string> subjects;
+  for (const char* area : {"msg/echo", "msg/bad", "msg/net"}) {
+    for (const auto& e : fs::directory_iterator(dir.Path(area))) {
+      if (e.path().filename() == "1.msg") continue;  // crashmail's high-water mark
+      const std::string msg = TempDir::ReadFile(e.path().string());
+      if (msg.size() < 144) continue;
+      std::string subject = msg.substr(72, 72);
+      subject = subject.substr(0, subject.find('\0'));
+      subjects.push_back(std::string(area) == "msg/echo" ? subject : std::string(area) + ":" + subject);
+    }
+  }
+  std::sort(subjects.begin(), subjects.end());
+  return subjects;
+}
+
+TEST(BundlesCrashMail, TossesTheKeptMessagesOfARepackedBundle) {
+  if (!HaveProgram("crashmail") || !KitAvailable(DemoArchivers().front()))
+    GTEST_SKIP() << "crashmail or zip/unzip not installed";
+  const ArchiverKit zip = DemoArchivers().front();
+  ProgramDir prog;
+  prog.WriteConfig(BundleConfig(ArchiverLines("ZIP", zip.unpack, zip.pack)));
+  prog.root().Write("src/0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject, "Hello B"}));
+  prog.root().Write("src/0000bbbb.pkt", PacketOf({kJunkSubject, "Hello C"}));
+  prog.root().MakeDir("mail");
+  const std::string bundle = prog.Path("mail/0001F00D.MO0");
+  ASSERT_EQ(CreateArchive(zip, prog.Path("src"), bundle, {"0000AAAA.PKT", "0000bbbb.pkt"})
+                .exit_code,
+            0);
+  ASSERT_EQ(prog.Run({prog.Path("mail/*.*")}).exit_code, 0);
+
+  std::string log;
+  EXPECT_EQ(TossBundle(bundle, &log),
+            (std::vector<std::string>{"Hello A", "Hello B", "Hello C"}))
+      << log;
+}
+
+}  // namespace
+}  // namespace js::testing
