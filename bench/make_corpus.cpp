@@ -1,0 +1,569 @@
+// Writes a realistic benchmark corpus for JUNKSIFT: FTN Type 2+ packets of
+// 20 to 400 messages (about 110 on average), messages of 0.1 to 8 KB (most
+// 1 to 3 KB), 85 % echomail with AREA, SEEN-BY and PATH lines, netmail with
+// INTL, FMPT and MSGID, English, CP437 and CP866 text, and about 6 %
+// planted spam; plus the kill rules that catch the spam:
+//
+//   OUT/packets/XXXXXXXX.pkt   the packets
+//   OUT/JUNKSIFT.CFG           1000 KILLTEXT phrases (8 to 60 characters,
+//                              many sharing a stem, some with national
+//                              letters) and 50 each of KILLFROM, KILLTO
+//                              and KILLSUBJECT
+//   OUT/phrases.txt            the 1000 phrases, one per line, for grep -F
+//   OUT/expected.txt           "messages N", "spam N", "bytes N"
+//
+// Everything comes from one seeded generator, so a seed gives the same
+// bytes on every run.  Every message is checked against the rules with the
+// program's own rule tests: ham that happens to match is written again, so
+// "spam" is exactly the number of messages a run must remove.
+//
+// Usage: make_corpus OUT_DIR [--mb N] [--seed N]
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/config.h"
+#include "packets/kill_text_matcher.h"
+#include "packets/packed_message.h"
+#include "packets/rules.h"
+#include "support/text.h"
+
+namespace {
+
+// SplitMix64: small, fast and the same on every platform.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_(seed) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  size_t Below(size_t n) { return static_cast<size_t>(Next() % n); }
+  size_t Between(size_t lo, size_t hi) { return lo + Below(hi - lo + 1); }
+  bool Percent(unsigned p) { return Below(100) < p; }
+  template <class T>
+  const T& Pick(const std::vector<T>& v) { return v[Below(v.size())]; }
+
+ private:
+  uint64_t state_;
+};
+
+// UTF-8 source words to the DOS code pages: Cyrillic to CP866, the few
+// Latin accented letters used here to CP437.
+std::string ToDos(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+    i += 2;
+    unsigned b = '?';
+    if (cp >= 0x410 && cp <= 0x42F) b = 0x80 + (cp - 0x410);
+    else if (cp >= 0x430 && cp <= 0x43F) b = 0xA0 + (cp - 0x430);
+    else if (cp >= 0x440 && cp <= 0x44F) b = 0xE0 + (cp - 0x440);
+    else if (cp == 0x401) b = 0xF0;
+    else if (cp == 0x451) b = 0xF1;
+    else {
+      static const struct { unsigned cp, b; } latin[] = {
+          {0xE9, 0x82}, {0xFC, 0x81}, {0xE4, 0x84}, {0xF6, 0x94}, {0xF1, 0xA4}, {0xE7, 0x87},
+          {0xE8, 0x8A}, {0xE0, 0x85}, {0xC4, 0x8E}, {0xD6, 0x99}, {0xDC, 0x9A}, {0xDF, 0xE1},
+          {0xE2, 0x83}, {0xEA, 0x88}, {0xEF, 0x8B}, {0xE5, 0x86}, {0xC9, 0x90}, {0xFB, 0x96},
+          {0xF4, 0x93}, {0xC7, 0x80}, {0xD1, 0xA5}};
+      for (auto l : latin) {
+        if (l.cp == cp) b = l.b;
+      }
+    }
+    out += static_cast<char>(b);
+  }
+  return out;
+}
+
+std::vector<std::string> Words(const char* text, bool dos = false) {
+  std::vector<std::string> words;
+  std::string w;
+  for (const char* p = text;; ++p) {
+    if (*p == ' ' || *p == '\0') {
+      if (!w.empty()) words.push_back(dos ? ToDos(w) : w);
+      w.clear();
+      if (*p == '\0') break;
+    } else {
+      w += *p;
+    }
+  }
+  return words;
+}
+
+const char* const kEnglish =
+    "the of and to in is that it for you was with on as have be at this are not but from or by "
+    "one had all they we can her there what so out if about who get which when make can like time "
+    "just him know take people into year your good some could them see other than then now look only "
+    "come its over think also back after use two how our work first well way even want because any "
+    "these give day most us mail node point hub net zone echo area message reply sysop bbs modem "
+    "packet tosser mailer binkd fidonet netmail echomail nodelist update weekly segment file request "
+    "session outbound inbound problem question answer thanks hello regards anyone know help please "
+    "tried config setting working again still yesterday today tomorrow morning evening night week "
+    "month software version release linux dos windows system computer disk drive memory board card "
+    "port serial line phone call number link uplink downlink feed route routing crash hold direct "
+    "poll schedule event script batch editor reader golded msged husky hpt crashmail squish jam base "
+    "index header kludge origin tearline address domain point region host coordinator moderator rules "
+    "topic offtopic discussion opinion agree disagree think believe maybe probably certainly really "
+    "quite very much many more less little big small new old long short high low right left wrong "
+    "true false old-timer newbie friend neighbour family weather summer winter spring autumn city "
+    "country river mountain forest garden house street school university student teacher doctor";
+
+const char* const kRussian =
+    "привет всем как дела сегодня завтра вчера почта узел поинт хаб сеть зона эха сообщение ответ "
+    "сисоп станция модем пакет тоссер мейлер нодлист файл запрос сессия проблема вопрос спасибо "
+    "здравствуйте помогите пожалуйста пробовал настройка работает опять утром вечером ночью неделя "
+    "месяц программа версия система компьютер диск память плата порт линия телефон звонок номер "
+    "линк аплинк маршрут расписание редактор база индекс заголовок адрес регион координатор модератор "
+    "правила тема обсуждение мнение согласен думаю наверное конечно очень много больше меньше новый "
+    "старый длинный короткий друг сосед погода лето зима весна осень город река лес сад дом улица";
+
+const char* const kEuropean =
+    "café naïve résumé über schön grüße straße mädchen français garçon señor año élève déjà "
+    "fenêtre hôtel crème brûlée";
+
+// Spam vocabulary: none of these occurs in the ham vocabularies above, so
+// a phrase built around one of them cannot turn up in ham by accident (and
+// the generator checks it anyway).
+const char* const kSpamStems[] = {
+    "CHEAP VIAGRA", "BUY CIALIS", "DISCOUNT PHARMACY", "REPLICA WATCHES", "CASINO BONUS",
+    "MAKE MONEY FAST", "WORK FROM HOME", "LOSE WEIGHT", "HOT SINGLES", "FREE CREDIT REPORT",
+    "NIGERIAN PRINCE", "WIRE TRANSFER FEE", "LOTTERY WINNER", "MORTGAGE REFINANCE", "PENNY STOCK",
+    "ONLINE CASINO", "BITCOIN DOUBLER", "CRYPTO AIRDROP", "ROLEX REPLICA", "DIET PILLS",
+    "ENLARGEMENT PILLS", "UNSECURED LOAN", "DEBT CONSOLIDATION", "CLICK HERE TO", "ACT NOW AND",
+    "LIMITED OFFER", "RISK FREE TRIAL", "EXCLUSIVE DEAL", "PRIZE CLAIM", "INHERITANCE FUND",
+    "BULK EMAIL", "MILLION ADDRESSES", "SEO RANKING", "PAYDAY LOAN", "FOREX SIGNALS",
+    "BINARY OPTIONS", "MIRACLE CURE", "ANTI AGING", "HERBAL VIAGRA", "XANAX WITHOUT",
+    "VALIUM ONLINE", "TRAMADOL NO", "OXYCONTIN FOR", "PHENTERMINE DIET", "GENERIC LEVITRA",
+    "CASH ADVANCE", "SPORTS BETTING", "POKER ROOM", "SLOT MACHINES", "WEBCAM GIRLS",
+};
+const char* const kSpamTails[] = {
+    "NOW", "ONLINE", "TODAY", "NO PRESCRIPTION", "OVERNIGHT SHIPPING", "BEST PRICES", "100% FREE",
+    "GUARANTEED", "SAVE 80%", "WITHOUT CREDIT CHECK", "FOR EVERYONE", "LIMITED TIME", "ORDER NOW",
+    "SECRET REVEALED", "DOCTORS HATE THIS", "$$$", "!!!", "WIN BIG", "INSTANT APPROVAL",
+    "NO QUESTIONS ASKED", "DISCREET PACKAGING", "WORLDWIDE DELIVERY", "VISIT OUR SITE",
+    "HTTP://SPAM.EXAMPLE", "CALL 1-800-555", "UNSUBSCRIBE BELOW", "AMAZING RESULTS",
+};
+const char* const kSpamStemsNational[] = {
+    "ЗАРАБОТОК В ИНТЕРНЕТЕ", "ДЕШЁВЫЕ КРЕДИТЫ", "КАЗИНО ОНЛАЙН", "ВИАГРА БЕЗ РЕЦЕПТА",
+    "РАССЫЛКА ПО БАЗАМ", "ПОХУДЕНИЕ ЗА НЕДЕЛЮ", "ЭКСКЛЮЗИВНОЕ ПРЕДЛОЖЕНИЕ", "БЫСТРЫЕ ДЕНЬГИ",
+    "SOLDES ÉNORMES", "GÉNÉRIQUE PAS CHER", "GRÜNE PILLEN", "ABNEHMEN MIT ÖL",
+};
+const char* const kSpamTailsNational[] = {
+    "СЕЙЧАС", "БЕСПЛАТНО", "БЕЗ ВЛОЖЕНИЙ", "ГАРАНТИЯ", "ЗВОНИТЕ", "SEHR GÜNSTIG", "SOFORT",
+};
+
+const char* const kFirstNames[] = {
+    "John", "Mike", "Alex", "Sergey", "Andrew", "Vladimir", "Peter", "Dmitry", "Igor", "Tom",
+    "Bjorn", "Jan", "Kees", "Ward", "Nick", "Paul", "Oleg", "Roman", "Yuri", "Frank", "Janis",
+    "Michiel", "Wilfred", "Carol", "Janet", "Ruth", "Anna", "Maria", "Olga", "Irina"};
+const char* const kLastNames[] = {
+    "Smith", "Johnson", "Ivanov", "Petrov", "Sidorov", "de Boer", "van Dijk", "Jensen", "Mueller",
+    "Schmidt", "Kuznetsov", "Popov", "Brown", "Wilson", "Taylor", "Anderson", "Thomas", "Moore",
+    "Martin", "Lee", "Walker", "Hall", "Allen", "Young", "King", "Wright", "Scott", "Green"};
+const char* const kAreas[] = {
+    "FIDONEWS", "FIDO.SYSOP", "NET_DEV", "FTSC_PUBLIC", "LINUX", "BBS_ADS", "FN_SYSOP", "MBSE",
+    "HUSKY", "BINKD", "ENGLISH_TUTOR", "WEATHER", "GOLDED", "ECHOLIST", "FIDOTEST", "RU.FIDONET",
+    "SU.GENERAL", "RU.LINUX", "R50.SYSOP", "SU.HARDW.PC", "DE.GENERAL", "FR.FIDONET"};
+const char* const kBbs[] = {
+    "The Lost Nexus BBS", "Black Flag", "Castle Rock", "Outpost", "Night Owl", "Ice Station",
+    "Deep Space Nine", "Time Warp", "The Quantum Wormhole", "Oldschool", "Cyberia", "Sysop Haven"};
+const char* const kSubjects[] = {
+    "Re: binkd problem", "nodelist update", "Re: tosser config", "Hello all", "Re: weather",
+    "question about routing", "Re: Re: offtopic", "new version", "Re: echo rules", "help please",
+    "Re: point setup", "weekly stats", "Re: modem", "Re: Linux", "file request", "Re: Hello"};
+const char* const kPids[] = {
+    "GoldED+/LNX 1.1.5-b20180707", "GoldED+/W32-MSVC 1.1.5", "Msged/LNX 6.3", "hpt/lnx 1.9.0",
+    "CrashMail II/Linux 1.7", "SBBSecho 3.11-Linux", "Mystic BBS 1.12", "timEd/386 1.10"};
+
+struct Rules {
+  js::Configuration config;  // the rule tables, as JUNKSIFT reads them
+  std::vector<std::string> phrases;           // KILLTEXT phrases as written
+  std::vector<std::string> spam_from, spam_to, spam_subject;  // as written
+};
+
+std::string ScopeWord(js::RuleScope scope) {
+  return scope == js::kScopeNetmail ? "N" : scope == js::kScopeEchomail ? "E" : "ALL";
+}
+
+js::RuleScope RandomScope(Random& rng) {
+  size_t r = rng.Below(10);
+  return r == 0 ? js::kScopeNetmail : r == 1 ? js::kScopeEchomail : js::kScopeBoth;
+}
+
+Rules MakeRules(Random& rng) {
+  Rules rules;
+  std::set<std::string> seen;
+  std::vector<std::string> stems, tails, stems_nat, tails_nat;
+  for (const char* s : kSpamStems) stems.push_back(s);
+  for (const char* s : kSpamTails) tails.push_back(s);
+  for (const char* s : kSpamStemsNational) stems_nat.push_back(ToDos(s));
+  for (const char* s : kSpamTailsNational) tails_nat.push_back(ToDos(s));
+  while (rules.phrases.size() < js::kKillTextCapacity) {
+    bool national = rng.Percent(12);
+    std::string phrase = national ? rng.Pick(stems_nat) : rng.Pick(stems);
+    size_t extra = rng.Below(4);
+    for (size_t i = 0; i < extra; ++i) {
+      phrase += ' ';
+      phrase += national && rng.Percent(70) ? rng.Pick(tails_nat) : rng.Pick(tails);
+    }
+    if (phrase.size() < 8 || phrase.size() > 60) continue;
+    if (!seen.insert(js::UpCaseText(phrase)).second) continue;
+    js::RuleScope scope = RandomScope(rng);
+    rules.phrases.push_back(phrase);
+    rules.config.kill_text.push_back({scope, js::UpCaseText(phrase)});
+  }
+  for (size_t i = 0; i < 50; ++i) {
+    std::string n = std::string(rng.Pick(stems)) + " " + std::to_string(i);
+    std::string from = "Promo " + n.substr(0, 20) + " Team";
+    std::string to = "Dear Winner " + std::to_string(100 + i);
+    std::string subject = "You have won " + std::to_string(1000 + 37 * i) + " dollars";
+    rules.spam_from.push_back(from);
+    rules.spam_to.push_back(to);
+    rules.spam_subject.push_back(subject);
+    rules.config.kill_from.push_back({RandomScope(rng), js::UpCaseText(from)});
+    rules.config.kill_to.push_back({RandomScope(rng), js::UpCaseText(to)});
+    rules.config.kill_subject.push_back({RandomScope(rng), js::UpCaseText(subject)});
+  }
+  return rules;
+}
+
+void WriteConfig(const Rules& rules, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "% Benchmark configuration: 1000 KILLTEXT phrases, 50 KILLFROM, KILLTO, KILLSUBJECT\r\n";
+  out << "ADDRESS 2:5020/9999\r\n";
+  auto line = [&](const char* keyword, js::RuleScope scope, const std::string& text) {
+    out << keyword << ' ' << ScopeWord(scope) << ' ' << text << "\r\n";
+  };
+  for (size_t i = 0; i < rules.spam_from.size(); ++i) {
+    line("KILLFROM", rules.config.kill_from[i].scope, rules.spam_from[i]);
+    line("KILLTO", rules.config.kill_to[i].scope, rules.spam_to[i]);
+    line("KILLSUBJECT", rules.config.kill_subject[i].scope, rules.spam_subject[i]);
+  }
+  for (size_t i = 0; i < rules.phrases.size(); ++i) {
+    line("KILLTEXT", rules.config.kill_text[i].scope, rules.phrases[i]);
+  }
+}
+
+void Put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+struct Address {
+  unsigned zone, net, node, point;
+};
+
+std::string AddressText(const Address& a, bool with_point = true) {
+  std::string s = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" + std::to_string(a.node);
+  if (with_point && a.point != 0) s += "." + std::to_string(a.point);
+  return s;
+}
+
+std::string Hex8(uint64_t v) {
+  char buf[9];
+  std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(v & 0xFFFFFFFFu));
+  return buf;
+}
+
+class Generator {
+ public:
+  Generator(uint64_t seed, const Rules& rules) : rng_(seed), rules_(rules) {
+    english_ = Words(kEnglish);
+    russian_ = Words(kRussian, true);
+    european_ = Words(kEuropean, true);
+    matcher_.Build(rules.config.kill_text);
+  }
+
+  // One packet of n messages; counts what it wrote.
+  std::string Packet(size_t n, const Address& from, const Address& to) {
+    std::string p;
+    Put16(p, from.node); Put16(p, to.node);
+    Put16(p, 2026); Put16(p, 11); Put16(p, 16); Put16(p, 14); Put16(p, 5); Put16(p, 9);
+    Put16(p, 0); Put16(p, 2);
+    Put16(p, from.net); Put16(p, to.net);
+    p += '\xFE'; p += '\x01';
+    p.append(8, '\0');
+    Put16(p, from.zone); Put16(p, to.zone);
+    Put16(p, 0);
+    Put16(p, 0x0100);  // capability word, byte-swapped
+    p += '\0'; p += '\x05';
+    Put16(p, 0x0001);  // capability word: Type 2+
+    Put16(p, from.zone); Put16(p, to.zone);
+    Put16(p, from.point); Put16(p, to.point);
+    p.append(4, '\0');
+    for (size_t i = 0; i < n; ++i) p += Message(from, to);
+    p += '\0'; p += '\0';
+    return p;
+  }
+
+  size_t messages = 0, spam = 0;
+
+ private:
+  std::string Name() {
+    // One draw per statement: the order of draws must not depend on the
+    // compiler's order of evaluation.
+    std::string name = kFirstNames[rng_.Below(std::size(kFirstNames))];
+    name += ' ';
+    name += kLastNames[rng_.Below(std::size(kLastNames))];
+    return name;
+  }
+
+  // Body text of about size bytes in the message's language.
+  std::string Body(size_t size, int language) {
+    std::string body, line;
+    const std::vector<std::string>& main = language == 1 ? russian_ : english_;
+    std::string quote;
+    while (body.size() < size) {
+      if (line.empty() && rng_.Percent(15)) {
+        quote = rng_.Percent(50) ? " JD> " : " > ";
+        line = quote;
+      }
+      const std::string& w = language == 2 && rng_.Percent(20) ? rng_.Pick(european_)
+                             : language == 0 && rng_.Percent(3) ? rng_.Pick(russian_)
+                                                                : rng_.Pick(main);
+      if (line.size() + w.size() + 1 > 72) {
+        char end = rng_.Percent(30) ? '.' : rng_.Percent(10) ? ',' : '\0';
+        if (end != '\0') line += end;
+        body += line + "\r";
+        line.clear();
+        if (rng_.Percent(12)) body += "\r";
+        continue;
+      }
+      if (!line.empty() && line != quote) line += ' ';
+      line += w;
+    }
+    if (!line.empty()) body += line + "\r";
+    return body;
+  }
+
+  // Inserts text at a line start inside body.
+  void Plant(std::string& body, const std::string& text) {
+    size_t at = 0;
+    for (size_t tries = rng_.Below(8); tries > 0; --tries) {
+      size_t cr = body.find('\r', at);
+      if (cr == std::string::npos) break;
+      at = cr + 1;
+    }
+    std::string variant = text;
+    if (rng_.Percent(50)) {
+      for (char& c : variant) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      }
+    }
+    body.insert(at, variant + "\r");
+  }
+
+  std::string Message(const Address& pkt_from, const Address& pkt_to) {
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 50) {
+        std::fprintf(stderr, "make_corpus: ham keeps matching a rule; vocabularies overlap\n");
+        std::exit(2);
+      }
+      bool planted = false;
+      js::PackedMessage m;
+      std::string bytes = Compose(pkt_from, pkt_to, &m, &planted);
+      js::MatchResult r = js::TestMessage(rules_.config, matcher_, m);
+      if (r.any() && !planted) continue;  // ham hit a rule by accident: write it again
+      ++messages;
+      if (r.any()) ++spam;
+      return bytes;
+    }
+  }
+
+  std::string Compose(const Address& pkt_from, const Address& pkt_to, js::PackedMessage* m,
+                      bool* planted) {
+    const bool echo = rng_.Percent(85);
+    const size_t area_index = rng_.Below(std::size(kAreas));
+    const std::string area = kAreas[area_index];
+    int language = 0;
+    if (area.rfind("RU.", 0) == 0 || area.rfind("SU.", 0) == 0 || area.rfind("R50", 0) == 0) language = 1;
+    else if (area.rfind("DE.", 0) == 0 || area.rfind("FR.", 0) == 0) language = 2;
+    if (!echo) language = static_cast<int>(rng_.Below(3));
+
+    Address orig{2, static_cast<unsigned>(rng_.Between(450, 5099)),
+                 static_cast<unsigned>(rng_.Between(1, 999)),
+                 rng_.Percent(30) ? static_cast<unsigned>(rng_.Between(1, 30)) : 0u};
+    Address dest{rng_.Percent(70) ? 2u : 1u, static_cast<unsigned>(rng_.Between(100, 5099)),
+                 static_cast<unsigned>(rng_.Between(1, 999)),
+                 rng_.Percent(20) ? static_cast<unsigned>(rng_.Between(1, 30)) : 0u};
+
+    m->from_name = Name();
+    m->to_name = echo && rng_.Percent(40) ? "All" : Name();
+    m->subject = kSubjects[rng_.Below(std::size(kSubjects))];
+
+    // Size: most 1-3 KB, some 0.1-1 KB, a few 3-8 KB.
+    size_t r = rng_.Below(100);
+    size_t size = r < 75 ? rng_.Between(1000, 3000) : r < 90 ? rng_.Between(100, 1000)
+                                                               : rng_.Between(3000, 8000);
+
+    std::string text;
+    const uint64_t id = rng_.Next();
+    if (echo) {
+      text += "AREA:" + area + "\r";
+      text += "\x01MSGID: " + AddressText(orig) + " " + Hex8(id) + "\r";
+      if (rng_.Percent(50)) text += "\x01REPLY: " + AddressText(dest) + " " + Hex8(id >> 32) + "\r";
+    } else {
+      text += "\x01INTL " + AddressText(dest, false) + " " + AddressText(orig, false) + "\r";
+      if (dest.point != 0) text += "\x01TOPT " + std::to_string(dest.point) + "\r";
+      if (orig.point != 0) text += "\x01FMPT " + std::to_string(orig.point) + "\r";
+      text += "\x01MSGID: " + AddressText(orig) + " " + Hex8(id) + "\r";
+    }
+    text += "\x01PID: " + std::string(kPids[rng_.Below(std::size(kPids))]) + "\r";
+    if (language == 1) text += "\x01" "CHRS: CP866 2\r";
+    if (language == 2) text += "\x01" "CHRS: CP437 2\r";
+    text += "\x01TZUTC: 0100\r";
+
+    std::string body = Body(size > text.size() + 200 ? size - text.size() - 200 : 60, language);
+    *planted = rng_.Percent(6);
+    if (*planted) {
+      size_t kind = rng_.Below(100);
+      if (kind < 70) {
+        // A phrase admitted for this kind of message.
+        for (;;) {
+          size_t k = rng_.Below(rules_.phrases.size());
+          js::RuleScope s = rules_.config.kill_text[k].scope;
+          if (s == js::kScopeBoth || s == (echo ? js::kScopeEchomail : js::kScopeNetmail)) {
+            Plant(body, rules_.phrases[k]);
+            break;
+          }
+        }
+      } else {
+        const js::RuleScope admitted = echo ? js::kScopeEchomail : js::kScopeNetmail;
+        auto pick = [&](const std::vector<js::NameRule>& table) {
+          for (;;) {
+            size_t k = rng_.Below(table.size());
+            if (table[k].scope == js::kScopeBoth || table[k].scope == admitted) return k;
+          }
+        };
+        if (kind < 80) {
+          m->from_name = rules_.spam_from[pick(rules_.config.kill_from)];
+        } else if (kind < 90) {
+          m->to_name = rules_.spam_to[pick(rules_.config.kill_to)];
+        } else {
+          for (;;) {
+            size_t k = rng_.Below(rules_.spam_subject.size());
+            js::RuleScope s = rules_.config.kill_subject[k].scope;
+            if (s == js::kScopeBoth || s == admitted) {
+              m->subject = rules_.spam_subject[k];
+              break;
+            }
+          }
+        }
+      }
+    }
+    text += body;
+    text += "\r--- " + std::string(kPids[rng_.Below(std::size(kPids))]) + "\r";
+    if (echo) {
+      text += " * Origin: " + std::string(kBbs[rng_.Below(std::size(kBbs))]) + " (" + AddressText(orig) + ")\r";
+      std::string seen = "SEEN-BY:";
+      for (size_t i = 0, n = rng_.Between(8, 40); i < n; ++i) {
+        std::string entry(" ");
+        entry.append(std::to_string(rng_.Between(450, 5099))).append("/");
+        entry.append(std::to_string(rng_.Between(1, 999)));
+        if (seen.size() + entry.size() > 78) {
+          text += seen + "\r";
+          seen = "SEEN-BY:";
+        }
+        seen += entry;
+      }
+      text += seen + "\r";
+      text.append("\x01PATH: ").append(std::to_string(orig.net)).append("/");
+      text.append(std::to_string(orig.node)).append(" ").append(std::to_string(pkt_from.net));
+      text.append("/").append(std::to_string(pkt_from.node)).append("\r");
+    } else {
+      text += "\x01Via " + AddressText(pkt_from) + " @20261116.140509 binkd\r";
+    }
+    m->text = text;
+    m->text += '\0';
+
+    std::string out;
+    Put16(out, 2);
+    Put16(out, orig.node); Put16(out, dest.node);
+    Put16(out, orig.net); Put16(out, dest.net);
+    Put16(out, echo ? 0 : 0x0001);  // private netmail
+    Put16(out, 0);
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char date[21];
+    const size_t day = rng_.Between(1, 28), month = rng_.Below(12), year = rng_.Between(0, 26);
+    const size_t hour = rng_.Below(24), minute = rng_.Below(60), second = rng_.Below(60);
+    std::snprintf(date, sizeof date, "%02zu %s %02zu  %02zu:%02zu:%02zu", day, kMonths[month], year,
+                  hour, minute, second);
+    out.append(date, 20);  // 19 characters and the zero byte
+    out += m->to_name + '\0';
+    out += m->from_name + '\0';
+    out += m->subject + '\0';
+    out += m->text;  // ends with its zero byte
+    (void)pkt_to;
+    return out;
+  }
+
+  Random rng_;
+  const Rules& rules_;
+  js::KillTextMatcher matcher_;
+  std::vector<std::string> english_, russian_, european_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_corpus OUT_DIR [--mb N] [--seed N]\n");
+    return 2;
+  }
+  const std::string out_dir = argv[1];
+  uint64_t megabytes = 200, seed = 1;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--mb") == 0) megabytes = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
+  }
+  std::filesystem::create_directories(out_dir + "/packets");
+
+  Random rule_rng(seed * 7919 + 1);
+  const Rules rules = MakeRules(rule_rng);
+  WriteConfig(rules, out_dir + "/JUNKSIFT.CFG");
+  {
+    std::ofstream phrases(out_dir + "/phrases.txt", std::ios::binary);
+    for (const std::string& p : rules.phrases) phrases << p << '\n';
+  }
+
+  Generator gen(seed, rules);
+  Random pkt_rng(seed * 104729 + 3);
+  const uint64_t target = megabytes << 20;
+  uint64_t written = 0;
+  for (unsigned index = 0; written < target; ++index) {
+    size_t r = pkt_rng.Below(100);
+    size_t n = r < 70 ? pkt_rng.Between(20, 120) : r < 95 ? pkt_rng.Between(120, 250)
+                                                          : pkt_rng.Between(250, 400);
+    Address from{2, static_cast<unsigned>(pkt_rng.Between(450, 5099)),
+                 static_cast<unsigned>(pkt_rng.Between(1, 999)), 0};
+    Address to{2, 5020, 9999, 0};
+    std::string packet = gen.Packet(n, from, to);
+    char name[32];
+    std::snprintf(name, sizeof name, "/packets/%08x.pkt", 0x1000000u + index * 0x3u);
+    std::ofstream(out_dir + name, std::ios::binary).write(packet.data(),
+                                                          static_cast<std::streamsize>(packet.size()));
+    written += packet.size();
+  }
+  std::ofstream expected(out_dir + "/expected.txt", std::ios::binary);
+  expected << "messages " << gen.messages << "\nspam " << gen.spam << "\nbytes " << written << "\n";
+  std::printf("%llu bytes, %zu messages, %zu spam\n", static_cast<unsigned long long>(written),
+              gen.messages, gen.spam);
+  return 0;
+}

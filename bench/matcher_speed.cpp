@@ -1,0 +1,134 @@
+// Speed of the KILLTEXT automaton alone, against the plain loop that
+// searches every rule on its own, on the message texts of a corpus made by
+// make_corpus.  Both must find the same rule for every message.
+//
+// Usage: matcher_speed CORPUS_DIR
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/config_reader.h"
+#include "packets/kill_text_matcher.h"
+#include "support/text.h"
+
+namespace {
+
+// Processor time of this process, so a busy machine does not skew the
+// figures.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The message texts of one packet, followed by structure: 58-byte header,
+// then per message 34 bytes of head and four zero-ended strings.
+void CollectTexts(const std::string& packet, std::vector<std::string>* texts) {
+  size_t pos = 58;
+  while (pos + 34 <= packet.size() && packet[pos] == 2 && packet[pos + 1] == 0) {
+    pos += 34;
+    for (int field = 0; field < 3; ++field) {
+      size_t end = packet.find('\0', pos);
+      if (end == std::string::npos) return;
+      pos = end + 1;
+    }
+    size_t end = packet.find('\0', pos);
+    if (end == std::string::npos) return;
+    texts->push_back(packet.substr(pos, end + 1 - pos));  // with its zero byte
+    pos = end + 1;
+  }
+}
+
+bool Admits(js::RuleScope scope, bool netmail) {
+  return scope == js::kScopeBoth || scope == (netmail ? js::kScopeNetmail : js::kScopeEchomail);
+}
+
+bool IsNetmail(const std::string& text) {
+  std::string head = js::UpCaseText(std::string_view(text).substr(0, 5));
+  return head != "AREA:" && head != "\x01" "AREA";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: matcher_speed CORPUS_DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  js::Configuration config;
+  js::BeginConfiguration({}, &config);
+  {
+    std::ifstream in(dir + "/JUNKSIFT.CFG", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      js::ApplyConfigurationLine(line, dir, &config);
+    }
+  }
+  std::vector<std::string> texts;
+  size_t bytes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/packets")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string packet((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CollectTexts(packet, &texts);
+  }
+  for (const std::string& t : texts) bytes += t.size();
+
+  double start = CpuSeconds();
+  js::KillTextMatcher matcher;
+  matcher.Build(config.kill_text);
+  const double build = (CpuSeconds() - start);
+
+  std::vector<int> last(texts.size());
+  start = CpuSeconds();
+  int rounds = 0;
+  do {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string& t = texts[i];
+      last[i] = matcher.LastMatch(reinterpret_cast<const uint8_t*>(t.data()), t.size(), IsNetmail(t));
+    }
+    ++rounds;
+  } while ((CpuSeconds() - start) < 1.0);
+  const double automaton = (CpuSeconds() - start) / rounds;
+
+  // The plain loop on a sample of about 2 MB, checked against the automaton.
+  start = CpuSeconds();
+  size_t sample_bytes = 0, sample = 0, mismatches = 0;
+  for (; sample < texts.size() && sample_bytes < (size_t{2} << 20); ++sample) {
+    const std::string& t = texts[sample];
+    const bool net = IsNetmail(t);
+    int found = -1;
+    for (size_t r = 0; r < config.kill_text.size(); ++r) {
+      const js::TextRule& rule = config.kill_text[r];
+      if (!Admits(rule.scope, net)) continue;
+      if (js::SearchBufferNoCase(reinterpret_cast<const uint8_t*>(t.data()), t.size(),
+                                 reinterpret_cast<const uint8_t*>(rule.text.data()),
+                                 rule.text.size()) != js::kNotFound) {
+        found = static_cast<int>(r);
+      }
+    }
+    if (found != last[sample]) ++mismatches;
+    sample_bytes += t.size();
+  }
+  const double plain = (CpuSeconds() - start);
+
+  const double mb = static_cast<double>(bytes) / 1e6;
+  const double sample_mb = static_cast<double>(sample_bytes) / 1e6;
+  std::printf("rules           %zu KILLTEXT, %zu states, %.2f MB tables, built in %.1f ms\n",
+              config.kill_text.size(), matcher.StateCount(),
+              static_cast<double>(matcher.MemoryBytes()) / 1e6, build * 1e3);
+  std::printf("automaton       %8.1f MB/s (CPU) over %zu message texts (%.1f MB)\n",
+              mb / automaton, texts.size(), mb);
+  std::printf("plain loop      %8.1f MB/s (CPU) 1000 x SearchBufferNoCase, %.1f MB sample\n",
+              sample_mb / plain, sample_mb);
+  if (mismatches != 0) {
+    std::printf("MISMATCH in %zu of %zu messages\n", mismatches, sample);
+    return 1;
+  }
+  return 0;
+}
