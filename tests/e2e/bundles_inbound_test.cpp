@@ -127,6 +127,26 @@ TEST_F(BundleRun, MissingInboundDirectoryKeepsTheBundle) {
   EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0")));
 }
 
+// A packet the filter skips (it cannot follow its structure) is never
+// handed over, so its bundle stays; its good packet went to the inbound.
+TEST_F(BundleRun, InboundKeepsABundleWithAPacketTheFilterSkipped) {
+  prog.WriteConfig(BundleConfig(ZipLines() + "INBOUND " + prog.Path("in") + "\r\n"));
+  prog.root().MakeDir("in");
+  std::string damaged = PacketOf({"Hello B", kJunkSubject});
+  damaged.resize(damaged.size() - 20);  // cut inside the last message
+  ZipBundle(prog, "0001F00D.MO0",
+            {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})}, {"0000BBBB.PKT", damaged}});
+  const std::string before = prog.root().Read("mail/0001F00D.MO0");
+
+  RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(Contains(Log(), "! 1 PKT not moved to inbound, bundle kept: " +
+                                  Mail("0001F00D.MO0")))
+      << Log();
+  EXPECT_EQ(prog.root().Read("mail/0001F00D.MO0"), before);
+  EXPECT_EQ(SubjectsOf(PacketsIn(prog.Path("in"))), std::vector<std::string>{"Hello A"});
+}
+
 // A tmpfs mounted for the test puts the inbound directory on another file
 // system: inbound mode ends at the first packet, with a line, and the bundle
 // is repacked in place instead.
