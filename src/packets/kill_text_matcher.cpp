@@ -1,6 +1,7 @@
 #include "packets/kill_text_matcher.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "support/text.h"
@@ -73,6 +74,7 @@ void KillTextMatcher::Build(const std::vector<TextRule>& rules) {
       node = next != 0 ? next : trie.AddChild(node, c);
     }
     terminals.emplace_back(node, static_cast<int32_t>(i));
+    max_length_ = std::max(max_length_, text.size());
     if (AdmitsNetmail(rules[i].scope)) last_netmail_ = static_cast<int32_t>(i);
     if (AdmitsEchomail(rules[i].scope)) last_echomail_ = static_cast<int32_t>(i);
   }
@@ -222,27 +224,68 @@ uint32_t KillTextMatcher::SparseStep(uint32_t state, uint8_t cls) const {
 
 namespace {
 
-// The scan loop.  States below output_begin are dense and silent, so the
-// inner loop is one table step per byte; everything else leaves it.
-// visit(state) is called for every output state reached and returns false
-// to stop the scan.
-template <class Entry, class Matcher, class Visit>
-void ScanDense(const Entry* dense, const uint8_t* byte_class, unsigned shift, uint32_t output_begin,
-               uint32_t dense_end, uint32_t output_end, const uint8_t* p, const uint8_t* end,
-               const Matcher& matcher, Visit& visit) {
-  uint32_t s = 0;
-  for (;;) {
-    while (s < output_begin) {
-      if (p == end) return;
-      s = dense[(static_cast<size_t>(s) << shift) | byte_class[*p++]];
-    }
-    if (s < output_end && !visit(s)) return;
-    if (p == end) return;
-    uint8_t c = byte_class[*p++];
-    s = s < dense_end ? static_cast<uint32_t>(dense[(static_cast<size_t>(s) << shift) | c])
-                      : matcher.Step(s, c);
+// The scan loops over one automaton.  States below output_begin are dense
+// and silent; [output_begin, output_end) have output; from dense_end on
+// states are sparse and step through the matcher.  visit(state) is called
+// for every output state reached and returns false to stop the scan.
+template <class Entry, class Matcher>
+struct Walker {
+  const Entry* dense;
+  const uint8_t* byte_class;
+  unsigned shift;
+  uint32_t output_begin, dense_end, output_end;
+  const Matcher& matcher;
+
+  uint32_t Step(uint32_t s, uint8_t c) const {
+    return s < dense_end ? static_cast<uint32_t>(dense[(static_cast<size_t>(s) << shift) | c])
+                         : matcher.Step(s, c);
   }
-}
+  bool Silent(uint32_t s) const { return s < output_begin || s >= output_end; }
+
+  // One stream from the root: the inner loop is one table step per byte
+  // while the state stays dense and silent.
+  template <class Visit>
+  void Single(const uint8_t* p, const uint8_t* end, Visit& visit) const {
+    uint32_t s = 0;
+    for (;;) {
+      while (s < output_begin) {
+        if (p == end) return;
+        s = dense[(static_cast<size_t>(s) << shift) | byte_class[*p++]];
+      }
+      if (s < output_end && !visit(s)) return;
+      if (p == end) return;
+      s = Step(s, byte_class[*p++]);
+    }
+  }
+
+  // Goes on from state s to the end of a stream.
+  template <class Visit>
+  bool Rest(uint32_t s, const uint8_t* p, const uint8_t* end, Visit& visit) const {
+    while (p != end) {
+      s = Step(s, byte_class[*p++]);
+      if (!Silent(s) && !visit(s)) return false;
+    }
+    return true;
+  }
+
+  // N streams stepped in turn, each steps bytes long (the last may be
+  // longer and finishes alone): their table loads do not wait on each
+  // other, so the processor overlaps them.
+  template <size_t N, class Visit>
+  void Interleaved(const uint8_t* const (&begin)[N], const uint8_t* const (&end)[N], size_t steps,
+                   Visit& visit) const {
+    uint32_t s[N] = {};
+    for (size_t i = 0; i < steps; ++i) {
+      for (size_t k = 0; k < N; ++k) s[k] = Step(s[k], byte_class[begin[k][i]]);
+      for (size_t k = 0; k < N; ++k) {
+        if (!Silent(s[k]) && !visit(s[k])) return;
+      }
+    }
+    for (size_t k = 0; k < N; ++k) {
+      if (!Rest(s[k], begin[k] + steps, end[k], visit)) return;
+    }
+  }
+};
 
 }  // namespace
 
@@ -252,13 +295,30 @@ void KillTextMatcher::Scan(const uint8_t* text, size_t length, Visit&& visit) co
     const KillTextMatcher* m;
     uint32_t Step(uint32_t s, uint8_t c) const { return m->SparseStep(s, c); }
   } stepper{this};
-  if (!dense16_.empty()) {
-    ScanDense(dense16_.data(), byte_class_, shift_, output_begin_, dense_end_, output_end_, text,
-              text + length, stepper, visit);
-  } else if (!dense32_.empty()) {
-    ScanDense(dense32_.data(), byte_class_, shift_, output_begin_, dense_end_, output_end_, text,
-              text + length, stepper, visit);
-  }
+  auto run = [&](const auto* dense) {
+    using Entry = std::remove_cv_t<std::remove_pointer_t<decltype(dense)>>;
+    Walker<Entry, Stepper> walker{dense, byte_class_, shift_, output_begin_, dense_end_,
+                                  output_end_, stepper};
+    // A long text is scanned as kStreams parts, each but the last running
+    // on by the longest rule less one byte into the next, so every
+    // occurrence lies whole in one of them.
+    const size_t overlap = max_length_ > 0 ? max_length_ - 1 : 0;
+    constexpr size_t kN = kStreams;
+    if (length >= kN * overlap + kSplitMinimum) {
+      const size_t part = (length - overlap) / kN;
+      const uint8_t* b[kN];
+      const uint8_t* e[kN];
+      for (size_t k = 0; k < kN; ++k) {
+        b[k] = text + k * part;
+        e[k] = k + 1 == kN ? text + length : text + (k + 1) * part + overlap;
+      }
+      walker.Interleaved(b, e, part + overlap, visit);
+    } else {
+      walker.Single(text, text + length, visit);
+    }
+  };
+  if (!dense16_.empty()) run(dense16_.data());
+  else if (!dense32_.empty()) run(dense32_.data());
 }
 
 int KillTextMatcher::LastMatch(const uint8_t* text, size_t length, bool is_netmail) const {

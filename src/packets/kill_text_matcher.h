@@ -13,7 +13,8 @@
 // time, get complete transition rows in one dense table; deeper states, if
 // the table would grow past its budget, keep only their trie edges and a
 // failure link.  Memory therefore stays bounded (a few MB) whatever the
-// rules, and a scan costs one table step per byte.
+// rules, and a scan costs one table step per byte.  A long text is cut
+// into a few overlapping parts whose scans are interleaved.
 //
 // Build once, when the configuration has been read; scans are const and
 // allocate nothing (AllMatches excepted, which fills the caller's vector).
@@ -53,6 +54,11 @@ class KillTextMatcher {
 
   // Byte budget of the dense transition table.
   static constexpr size_t kDenseBudgetBytes = size_t{3} << 20;
+  // Texts at least kSplitMinimum bytes longer than kStreams times the
+  // longest rule are scanned as kStreams overlapping parts stepped in turn
+  // (independent chains of table loads run faster than one).
+  static constexpr size_t kStreams = 3;
+  static constexpr size_t kSplitMinimum = 64;
 
  private:
   template <class Visit>
@@ -66,6 +72,7 @@ class KillTextMatcher {
   // one of its failure-chain suffixes.
   uint32_t output_begin_ = 1, dense_end_ = 1, output_end_ = 1, state_count_ = 1;
   unsigned shift_ = 0;                // row stride is 1 << shift_ classes
+  size_t max_length_ = 0;             // longest rule text
   uint8_t byte_class_[256] = {};      // raw byte -> class (0: in no rule)
   std::vector<uint16_t> dense16_;     // used when state_count_ <= 65536
   std::vector<uint32_t> dense32_;     // used otherwise

@@ -95,6 +95,24 @@ TEST(KillTextMatcher, UnbuiltOrEmptyTableMatchesNothing) {
   EXPECT_EQ(rebuilt.LastMatch(Bytes(text), text.size(), true), -1);
 }
 
+// Long texts are scanned in overlapping parts: a rule must be found at
+// every offset, across every cut, and a near miss nowhere.
+TEST(KillTextMatcher, FindsARuleAtEveryOffsetOfALongText) {
+  KillTextMatcher matcher;
+  matcher.Build({Rule("SHORT"), Rule("NEEDLE IN A HAYSTACK")});
+  const std::string needle = "needle in a haystack";
+  for (size_t length : {300u, 301u, 302u, 1000u}) {
+    std::string text(length, 'h');
+    for (size_t at = 0; at + needle.size() <= length; ++at) {
+      std::string t = text;
+      t.replace(at, needle.size(), needle);
+      ASSERT_EQ(matcher.LastMatch(Bytes(t), t.size(), true), 1) << length << " at " << at;
+      t[at + needle.size() - 1] = 'x';
+      ASSERT_EQ(matcher.LastMatch(Bytes(t), t.size(), true), -1) << length << " at " << at;
+    }
+  }
+}
+
 // Random rule sets and texts, seeded.  The texts carry planted rule texts
 // with their letters put back into random raw forms of the same fold, so
 // national lower-case letters and mixed case are exercised.
