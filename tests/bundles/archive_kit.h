@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -124,6 +125,9 @@ struct ArchiverKit {
   std::string extract;     // shell: extract every member of $ARC into cwd
 };
 
+// Test names show the archiver, not the bytes of the record.
+inline void PrintTo(const ArchiverKit& kit, std::ostream* os) { *os << kit.name; }
+
 inline bool KitAvailable(const ArchiverKit& kit) {
   std::istringstream in(kit.needs);
   std::string program;
@@ -156,6 +160,7 @@ struct ExtractOnlyKit {
   std::string name, type, needs, unpack;
   bool rar;  // else ACE
 };
+inline void PrintTo(const ExtractOnlyKit& kit, std::ostream* os) { *os << kit.name; }
 inline std::vector<ExtractOnlyKit> DemoExtractOnly() {
   return {
       {"unrar_free", "RAR", "unrar-free", "sh -c 'unrar-free -f --extract-no \"$0\"'", true},
