@@ -191,6 +191,22 @@ TEST_F(FilterTest, RewrittenPacketsAndSpamPacketsByteForByte) {
   EXPECT_EQ(ctx.highest_spam_number, file);
 }
 
+// A packet too large to be read at once goes through the read window:
+// messages larger than the window are indexed, filed and kept whole.
+TEST_F(FilterTest, PacketsLargerThanTheReadWindow) {
+  const PktMessage big_ham = Ham(std::string(3 << 20, 'h') + "\r");
+  PktMessage big_spam = Spam();
+  big_spam.text += std::string(5 << 20, 's');
+  const std::vector<PktMessage> ms = {big_ham, Ham(), big_spam, Spam("small"), Ham("Bye\r")};
+  Filter("big.pkt", MakePacket(ms));
+  const std::string header = PacketHeaderBytes();
+  EXPECT_TRUE(dir.Read("mail/big.pkt") == header + PackedMessageBytes(ms[0]) +
+                                              PackedMessageBytes(ms[1]) +
+                                              PackedMessageBytes(ms[4]) + kTerminator);
+  EXPECT_TRUE(Spammed("00000001.PKT") == header + PackedMessageBytes(ms[2]) + kTerminator);
+  EXPECT_TRUE(Spammed("00000002.PKT") == header + PackedMessageBytes(ms[3]) + kTerminator);
+}
+
 TEST_F(FilterTest, ProtectedSenderStaysUnlessAKludgeRuleMatched) {
   ASSERT_TRUE(IsProtectedSender("AREAFIX"));
   PktMessage robot = Ham("\x01PID: Robot 1.0\rYour areas\r");
