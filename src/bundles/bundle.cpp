@@ -1,6 +1,7 @@
 #include "bundles/bundle.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "bundles/arcmail_name.h"
@@ -22,9 +23,17 @@ namespace {
 constexpr int64_t kEmptyPacketSize = 60;
 
 // The plain files "*.PKT" (any case) of the current directory, by name.
+// False when the directory cannot be searched (entries then empty).
+bool SearchWorkPackets(Host& host, std::vector<DirEntry>* entries) {
+  entries->clear();
+  if (host.FindFiles(host.CurrentDir(), "*.PKT", kAttrArchive, entries).ok()) return true;
+  entries->clear();
+  return false;
+}
+
 std::vector<DirEntry> WorkPackets(Host& host) {
   std::vector<DirEntry> entries;
-  if (!host.FindFiles(host.CurrentDir(), "*.PKT", kAttrArchive, &entries).ok()) entries.clear();
+  SearchWorkPackets(host, &entries);
   return entries;
 }
 
@@ -50,12 +59,16 @@ int32_t AddWrapping(int32_t total, int64_t amount) {
   return static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(amount));
 }
 
-// Inbound mode, after the filter: hand over what the filter did not, then
-// delete the bundle only when the work directory holds none of its packets.
+// Inbound mode, after the hand-over: the bundle is deleted only when the
+// work directory is known to hold none of its packets any more.
 void FinishInbound(RunContext& ctx, const std::string& path) {
-  const size_t left = WorkPackets(ctx.host).size();
-  if (left > 0) {
-    ctx.output.LogLine(false, KeptInWorkLine(static_cast<int>(left), path));
+  std::vector<DirEntry> left;
+  if (!SearchWorkPackets(ctx.host, &left)) {
+    ctx.output.LogLine(false, WorkUnreadableLine(path));
+    return;
+  }
+  if (!left.empty()) {
+    ctx.output.LogLine(false, KeptInWorkLine(static_cast<int>(left.size()), path));
     return;
   }
   if (!ctx.host.DeleteFile(path).ok()) ctx.output.LogLine(false, "Could not delete " + path);

@@ -57,4 +57,8 @@ std::string KeptInWorkLine(int packets_left, const std::string& path) {
   return "! " + NumberText(packets_left) + " PKT not moved to inbound, bundle kept: " + path;
 }
 
+std::string WorkUnreadableLine(const std::string& path) {
+  return "! Work directory unreadable, bundle kept: " + path;
+}
+
 }  // namespace js

@@ -25,5 +25,6 @@ std::string NotRepackedLine(int type, const std::string& path);      // at repac
 std::string UnpackFailedLine(const std::string& path);
 std::string RepackFailedLine(const std::string& path);
 std::string KeptInWorkLine(int packets_left, const std::string& path);
+std::string WorkUnreadableLine(const std::string& path);
 
 }  // namespace js

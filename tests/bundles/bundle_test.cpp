@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/fault_host.h"
 #include "testing/temp_dir.h"
@@ -103,6 +104,41 @@ TEST(ProcessBundle, BundleThatCannotBeDeletedIsNamed) {
   EXPECT_NE(w.host.recorded().out.find("Could not delete " + w.dir.Path("mail/0001F00D.MO0")),
             std::string::npos);
   EXPECT_TRUE(w.dir.Exists("mail/0001F00D.MO0"));
+}
+
+
+// A host whose search of the work directory fails from the n-th "*.PKT"
+// search on.
+class FailingSearchHost : public FaultHost {
+ public:
+  explicit FailingSearchHost(int fail_from) : fail_from_(fail_from) {}
+  Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
+                   std::vector<DirEntry>* entries) override {
+    if (pattern == "*.PKT" && ++searches_ >= fail_from_) return Status::Error(kDosReadFault);
+    return FaultHost::FindFiles(dir, pattern, attributes, entries);
+  }
+
+ private:
+  int fail_from_;
+  int searches_ = 0;
+};
+
+TEST(ProcessBundle, InboundKeepsTheBundleWhenTheWorkDirectoryCannotBeSearched) {
+  TempDir dir;
+  FailingSearchHost host(3);  // clearing, after the unpack, then the check
+  ASSERT_TRUE(host.ChangeDir(dir.path()).ok());
+  RunContext ctx(host);
+  dir.MakeDir("in");
+  dir.Write("mail/0001F00D.MO0", "PK\x03\x04 stands for a zip bundle");
+  ctx.config.unpack_commands[kArchiveZip] = "sh -c 'head -c 60 /dev/zero > A.PKT' sh";
+  ctx.config.inbound_mode = true;
+  ctx.config.inbound_dir = dir.Path("in/");
+  ProcessBundle(ctx, dir.Path("mail/0001F00D.MO0"));
+  EXPECT_NE(host.recorded().out.find("! Work directory unreadable, bundle kept: "),
+            std::string::npos)
+      << host.recorded().out;
+  EXPECT_TRUE(dir.Exists("mail/0001F00D.MO0"));
+  (void)host.ChangeDir("/");
 }
 
 }  // namespace
