@@ -369,6 +369,12 @@ TEST_F(FilterTest, FatalFileStepsLoseNothing) {
        true},
       {"packet unreadable", [](testing::FaultHost& h) { h.FailReads("mail/", 100); }, 100,
        "FilterPacket", false},
+      {"report line cannot be written",
+       [this](testing::FaultHost& h) {
+         h.DiskFullAfter("REPORT.TXT", 0);
+         ctx.output.CreateReport(dir.Path("prog/REPORT.TXT"));
+       },
+       101, "HandleMatch", false},
   };
   const std::string pkt = MakePacket({Ham(), Spam(), Ham("Bye\r")});
   const std::string filed = PacketHeaderBytes() + PackedMessageBytes(Spam()) + kTerminator;
