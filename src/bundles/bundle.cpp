@@ -24,11 +24,21 @@ constexpr int64_t kEmptyPacketSize = 60;
 
 // The plain files "*.PKT" (any case) of the current directory, by name.
 // False when the directory cannot be searched (entries then empty).
+// Symbolic links are never mail: an archive can carry one pointing at any
+// file of this system, which the filter would read and the packer would
+// send away.  They are removed, not followed.
 bool SearchWorkPackets(Host& host, std::vector<DirEntry>* entries) {
   entries->clear();
-  if (host.FindFiles(host.CurrentDir(), "*.PKT", kAttrArchive, entries).ok()) return true;
-  entries->clear();
-  return false;
+  const std::string dir = host.CurrentDir();
+  if (!host.FindFiles(dir, "*.PKT", kAttrArchive, entries).ok()) {
+    entries->clear();
+    return false;
+  }
+  std::erase_if(*entries, [&](const DirEntry& entry) {
+    if (entry.is_link) (void)host.DeleteFile(dir + entry.name);
+    return entry.is_link;
+  });
+  return true;
 }
 
 std::vector<DirEntry> WorkPackets(Host& host) {

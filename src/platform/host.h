@@ -52,7 +52,8 @@ enum SearchAttr : int {
 struct DirEntry {
   std::string name;  // as it is on disk
   bool is_directory = false;
-  int64_t size = 0;
+  int64_t size = 0;        // of the file, or of a link's target
+  bool is_link = false;    // the name is a symbolic link (followed for the rest)
 };
 
 struct LocalTime {

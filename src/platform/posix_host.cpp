@@ -162,13 +162,16 @@ class PosixHost : public Host {
       if (!dot_entry && name[0] == '.' && !(attributes & kAttrHidden)) continue;
       if (!WildcardMatch(pattern, name)) continue;
       struct stat st;
-      if (::fstatat(fd, e->d_name, &st, 0) != 0) continue;  // a dangling link
+      if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      const bool is_link = S_ISLNK(st.st_mode);
+      if (is_link && ::fstatat(fd, e->d_name, &st, 0) != 0) continue;  // a dangling link
       bool is_dir = S_ISDIR(st.st_mode);
       if (is_dir ? !(attributes & kAttrDirectory)
                  : (!S_ISREG(st.st_mode) || !(attributes & kAttrArchive))) {
         continue;
       }
-      entries->push_back(DirEntry{std::move(name), is_dir, is_dir ? 0 : static_cast<int64_t>(st.st_size)});
+      entries->push_back(DirEntry{std::move(name), is_dir,
+                                  is_dir ? 0 : static_cast<int64_t>(st.st_size), is_link});
       errno = 0;
     }
     int err = errno;
