@@ -97,9 +97,18 @@ std::string RepackShellEntry(const RepackEntry& e) {
   } else if (e.archive_type != 0) {
     s += ShellShow("Press Enter to repack, Ctrl-C to abort");
     s += "  read junksift_answer\n";
-    s += "  " + e.pack_command + " " + ShellWord(e.archive_name) + " " + ShellWord(e.spam_path) +
-         "\n";
-    s += "  exit $?\n";
+    // The packet goes in from a scratch directory under a fresh random
+    // name: packers store the path they are given, and a bundle may
+    // already hold a member named like the spam packet, which the packer
+    // would replace.
+    s += "  junksift_dir=$(mktemp -d) || exit 1\n";
+    s += "  junksift_name=$(od -An -N4 -tx4 /dev/urandom | tr -d ' ').pkt\n";
+    s += "  cp " + ShellWord(e.spam_path) + " \"$junksift_dir/$junksift_name\" || exit 1\n";
+    s += "  (cd \"$junksift_dir\" && " + e.pack_command + " " + ShellWord(e.archive_name) +
+         " \"$junksift_name\")\n";
+    s += "  junksift_status=$?\n";
+    s += "  rm -rf \"$junksift_dir\"\n";
+    s += "  exit $junksift_status\n";
   } else {
     s += ShellShow("Copy " + e.spam_name + " to your inbound and toss mail:");
     s += ShellShow("cp " + ShellWord(e.spam_path) + " <your inbound>");

@@ -2,6 +2,8 @@
 // hostile message data, which must be shown, never executed.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <string>
 
 #include "packets/repack_scripts.h"
@@ -92,6 +94,8 @@ TEST(RepackShell, HostileDataIsShownNeverRun) {
     // The pack command shows the arguments it receives, one per line.
     e.pack_command = "printf 'ARG[%s]\\n'";
     e.archive_name = dir.path() + "/" + hostile[i] + ".mo0";
+    e.spam_path = dir.Path(e.spam_name);
+    dir.Write(e.spam_name, "spam packet");
     entries.push_back(e);
     script += RepackShellEntry(e);
   }
@@ -102,8 +106,9 @@ TEST(RepackShell, HostileDataIsShownNeverRun) {
     EXPECT_EQ(run.exit_code, 0) << run.out;
     EXPECT_NE(run.out.find("- From       : " + e.from_name + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("- Written    : " + e.date_field + "\n"), std::string::npos);
-    EXPECT_NE(run.out.find("ARG[" + e.archive_name + "]\nARG[" + e.spam_path + "]\n"),
-              std::string::npos)
+    // The spam packet goes in under a fresh name from a scratch directory.
+    EXPECT_NE(run.out.find("ARG[" + e.archive_name + "]\nARG["), std::string::npos) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\\nARG\\[[0-9a-f]{8}\\.pkt\\]\\n")))
         << run.out;
     // Only the chosen entry runs.
     EXPECT_EQ(run.out.find("Press Enter"), run.out.rfind("Press Enter"));
