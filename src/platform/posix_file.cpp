@@ -109,6 +109,10 @@ bool ParentIsDirectory(const std::string& path) {
 
 }  // namespace
 
+std::unique_ptr<File> FileOverDescriptor(int fd, std::string path) {
+  return std::make_unique<PosixFile>(fd, std::move(path));
+}
+
 Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
   file->reset();
   int flags = O_RDWR | O_CLOEXEC;

@@ -14,4 +14,8 @@ namespace js {
 // inherit them.  On failure *file is left empty.
 Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file);
 
+// A File over an open descriptor, which it owns and closes; path names it
+// in error messages.
+std::unique_ptr<File> FileOverDescriptor(int fd, std::string path);
+
 }  // namespace js
