@@ -274,12 +274,23 @@ struct Walker {
   template <size_t N, class Visit>
   void Interleaved(const uint8_t* const (&begin)[N], const uint8_t* const (&end)[N], size_t steps,
                    Visit& visit) const {
+    // A state is visited when the stream leaves it, so each step tests
+    // one bound: below output_begin the state is dense and silent.
     uint32_t s[N] = {};
     for (size_t i = 0; i < steps; ++i) {
-      for (size_t k = 0; k < N; ++k) s[k] = Step(s[k], byte_class[begin[k][i]]);
       for (size_t k = 0; k < N; ++k) {
-        if (!Silent(s[k]) && !visit(s[k])) return;
+        const uint8_t c = byte_class[begin[k][i]];
+        const uint32_t t = s[k];
+        if (t < output_begin) {
+          s[k] = dense[(static_cast<size_t>(t) << shift) | c];
+        } else {
+          if (t < output_end && !visit(t)) return;
+          s[k] = Step(t, c);
+        }
       }
+    }
+    for (size_t k = 0; k < N; ++k) {
+      if (!Silent(s[k]) && !visit(s[k])) return;
     }
     for (size_t k = 0; k < N; ++k) {
       if (!Rest(s[k], begin[k] + steps, end[k], visit)) return;
