@@ -9,6 +9,7 @@
 
 #include "bundles/archive_kit.h"
 #include "bundles/bundle_mail.h"
+#include "testing/crashmail.h"
 #include "testing/program_run.h"
 
 namespace js::testing {
@@ -21,34 +22,15 @@ namespace fs = std::filesystem;
 // log in *log.
 std::vector<std::string> TossBundle(const std::string& bundle, std::string* log) {
   TempDir dir;
-  for (const char* d : {"in", "out", "tmp", "msg/net", "msg/bad", "msg/echo"}) dir.MakeDir(d);
-  const std::string p = dir.path() + "/";
-  dir.Write("cm.prefs",
-            "SYSOP \"Test Sysop\"\n"
-            "LOGFILE \"" + p + "cm.log\"\nLOGLEVEL 6\n"
-            "INBOUND \"" + p + "in\"\nOUTBOUND \"" + p + "out\"\n"
-            "TEMPDIR \"" + p + "tmp\"\nCREATEPKTDIR \"" + p + "tmp\"\n"
-            "PACKETDIR \"" + p + "out\"\nSTATSFILE \"" + p + "stats\"\n"
-            "DUPEFILE \"" + p + "dupes\" 200\nDUPEMODE IGNORE\n"
-            "PACKER \"ZIP\" \"zip -j %a %f\" \"unzip -j %a\" \"PK\"\n"
-            "AKA 2:236/200.0\n"
-            "NETMAIL \"NETMAIL\" 2:236/200.0 MSG \"" + p + "msg/net\"\n"
-            "AREA \"BAD\" 2:236/200.0 MSG \"" + p + "msg/bad\"\n"
-            "AREA \"TEST\" 2:236/200.0 MSG \"" + p + "msg/echo\"\n");
+  WriteCrashMailConfig(dir, "TEST", "PACKER \"ZIP\" \"zip -j %a %f\" \"unzip -j %a\" \"PK\"\n");
   fs::copy_file(bundle, dir.Path("in/" + fs::path(bundle).filename().string()));
-  RunOutput run = RunCommand("crashmail SETTINGS " + ShellQuote(dir.Path("cm.prefs")) +
-                             " TOSS NOSECURITY");
-  *log = run.out + dir.Read("cm.log");
+  *log = CrashMailToss(dir);
   std::vector<std::string> subjects;
-  for (const char* area : {"msg/echo", "msg/bad", "msg/net"}) {
-    for (const auto& e : fs::directory_iterator(dir.Path(area))) {
-      if (e.path().filename() == "1.msg") continue;  // crashmail's high-water mark
-      const std::string msg = TempDir::ReadFile(e.path().string());
-      if (msg.size() < 144) continue;
-      std::string subject = msg.substr(72, 72);
-      subject = subject.substr(0, subject.find('\0'));
-      subjects.push_back(std::string(area) == "msg/echo" ? subject : std::string(area) + ":" + subject);
-    }
+  for (const TossedMessage& m : TossedMessages(dir)) {
+    if (m.bytes.size() < 144) continue;
+    std::string subject = m.bytes.substr(72, 72);
+    subject = subject.substr(0, subject.find('\0'));
+    subjects.push_back(m.area == "msg/echo" ? subject : m.area + ":" + subject);
   }
   std::sort(subjects.begin(), subjects.end());
   return subjects;

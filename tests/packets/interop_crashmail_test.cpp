@@ -10,6 +10,7 @@
 #include "driver/run_context.h"
 #include "packets/filter_packet.h"
 #include "testing/fault_host.h"
+#include "testing/crashmail.h"
 #include "testing/program_run.h"
 #include "testing/temp_dir.h"
 
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 using testing::RunCommand;
 using testing::ShellQuote;
 
-bool CrashMailInstalled() {
-  return RunCommand("command -v crashmail && command -v crashwrite").exit_code == 0;
-}
+bool CrashMailInstalled() { return testing::HaveCrashMail(); }
 
 struct Written {
   std::string from;
@@ -31,43 +30,18 @@ struct Written {
   size_t text_size;
 };
 
-// A crashmail set-up in dir: inbound, netmail, bad and one echo area, all
-// as *.msg directories.
-void WriteCrashMailConfig(const testing::TempDir& dir) {
-  for (const char* d : {"in", "out", "tmp", "msg/net", "msg/bad", "msg/echo"}) dir.MakeDir(d);
-  const std::string p = dir.path() + "/";
-  dir.Write("cm.prefs",
-            "SYSOP \"Test Sysop\"\n"
-            "LOGFILE \"" + p + "cm.log\"\nLOGLEVEL 6\n"
-            "INBOUND \"" + p + "in\"\nOUTBOUND \"" + p + "out\"\n"
-            "TEMPDIR \"" + p + "tmp\"\nCREATEPKTDIR \"" + p + "tmp\"\n"
-            "PACKETDIR \"" + p + "out\"\nSTATSFILE \"" + p + "stats\"\n"
-            "DUPEFILE \"" + p + "dupes\" 200\nDUPEMODE IGNORE\n"
-            "AKA 2:236/200.0\n"
-            "NETMAIL \"NETMAIL\" 2:236/200.0 MSG \"" + p + "msg/net\"\n"
-            "AREA \"BAD\" 2:236/200.0 MSG \"" + p + "msg/bad\"\n"
-            "AREA \"TEST.ECHO\" 2:236/200.0 MSG \"" + p + "msg/echo\"\n");
-}
-
 // Tosses the packet with crashmail in a fresh set-up; returns the sender
 // names of the stored messages (netmail and echo area), and crashmail's
 // output in *log.
 std::vector<std::string> Toss(const std::string& packet, std::string* log) {
   testing::TempDir dir;
-  WriteCrashMailConfig(dir);
+  testing::WriteCrashMailConfig(dir, "TEST.ECHO");
   fs::copy_file(packet, dir.Path("in/" + fs::path(packet).filename().string()));
-  testing::RunOutput run =
-      RunCommand("crashmail SETTINGS " + ShellQuote(dir.Path("cm.prefs")) + " TOSS NOSECURITY");
-  *log = run.out + dir.Read("cm.log");
+  *log = testing::CrashMailToss(dir);
   std::vector<std::string> senders;
-  for (const char* area : {"msg/net", "msg/echo", "msg/bad"}) {
-    for (const auto& e : fs::directory_iterator(dir.Path(area))) {
-      const std::string name = e.path().filename().string();
-      if (name == "1.msg") continue;  // crashmail's high-water mark
-      const std::string msg = testing::TempDir::ReadFile(e.path().string());
-      senders.push_back(std::string(area) + ":" + msg.substr(0, msg.find('\0')) +
-                        (msg.size() > 100000 ? " (long)" : ""));
-    }
+  for (const testing::TossedMessage& m : testing::TossedMessages(dir)) {
+    senders.push_back(m.area + ":" + m.bytes.substr(0, m.bytes.find('\0')) +
+                      (m.bytes.size() > 100000 ? " (long)" : ""));
   }
   std::sort(senders.begin(), senders.end());
   for (const auto& e : fs::directory_iterator(dir.Path("in"))) {
@@ -134,6 +108,7 @@ TEST(InteropCrashMail, FilteredPacketsTossCleanly) {
   ctx.work_dir = dir.Path("prog/TMP/");
   ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   FilterPacket(ctx, dir.Path("mail/22b3e600.pkt"), 0, "");
+  ctx.pending_packets.Commit(host);
   ASSERT_EQ(ctx.counters.message_count, 6);
   ASSERT_EQ(ctx.counters.spam_count, 3);
 
