@@ -71,10 +71,10 @@ cpu() { awk -F': ' '/User time|System time/{s += $2} END {print s}' "$1"; }
 PEAK_KB=$(awk -F': ' '/Maximum resident set size/{print $2}' "$RUN/time.txt")
 
 echo "== results"
-awk -v bytes="$BYTES" -v js="$(echo "$t1 - $t0" | bc)" -v gr="$(echo "$t3 - $t2" | bc)" \
+awk -v bytes="$BYTES" -v t0="$t0" -v t1="$t1" -v t2="$t2" -v t3="$t3" \
     -v jscpu="$(cpu "$RUN/time.txt")" -v grcpu="$(cpu "$RUN/grep-time.txt")" \
     -v peak="$PEAK_KB" -v spam="$SPAM" -v removed="$REMOVED" 'BEGIN {
-  mb = bytes / 1e6;
+  js = t1 - t0; gr = t3 - t2; mb = bytes / 1e6;
   printf "corpus          %.1f MB\n", mb;
   printf "                   wall      MB/s     CPU (user+sys)   MB/s per CPU second\n";
   printf "junksift        %7.2f s %8.1f   %7.2f s       %8.1f\n", js, mb / js, jscpu, mb / jscpu;
