@@ -101,6 +101,9 @@ void Repack(RunContext& ctx, const std::string& path, int type) {
 
 void ClearWorkPackets(RunContext& ctx) {
   Host& host = ctx.host;
+  // A rewritten packet waiting for its rename is settled before its
+  // directory is emptied.
+  ctx.pending_packets.Commit(host);
   const std::string dir = host.CurrentDir();
   for (const DirEntry& entry : WorkPackets(host)) (void)host.DeleteFile(dir + entry.name);
 }
@@ -163,6 +166,9 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   }
   if (packet_bytes > 0) out.LogLine(false, SizeSummaryLine(bundle.size, packet_bytes));
 
+  // The packer reads the rewritten packets, and a bundle is deleted only
+  // once its packets are final.
+  ctx.pending_packets.Commit(host);
   // Inbound mode may have been switched off by the hand-over meanwhile; the
   // bundle is then kept and repacked like in normal mode.
   if (ctx.config.inbound_mode)

@@ -162,6 +162,7 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
 
   console.BeginKeyPolling();
   WalkMailDirectory(ctx);
+  ctx.pending_packets.Commit(host);  // every rewritten packet in place
   console.EndKeyPolling();
 
   EndSequence(ctx);

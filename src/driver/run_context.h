@@ -11,6 +11,7 @@
 #include "driver/output.h"
 #include "driver/run_counters.h"
 #include "packets/kill_text_matcher.h"
+#include "packets/pending_packets.h"
 #include "platform/host.h"
 #include "platform/large_block.h"
 #include "support/clock.h"
@@ -51,6 +52,10 @@ struct RunContext {
   LargeBlock message_buffer;   // 65,000 bytes
 
   SwapEngine* swap_engine = nullptr;  // set by the driver
+
+  // Rewritten packets not yet renamed over their originals; committed
+  // before anything reads a packet's final content or name.
+  PendingPackets pending_packets;
 };
 
 }  // namespace js

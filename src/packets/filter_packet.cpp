@@ -81,12 +81,16 @@ void FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_t
     const MatchResult match = TestMessage(ctx.config, ctx.kill_text_matcher, message);
     if (match.any()) HandleMatch(ctx, job, archive, k, message, match);
   }
-  // Every filed message is on disk before the packet loses it.
   archive.Flush();
   if (job.changed) RewritePacket(ctx, job);
   job.bytes.Close();
 
-  if (ctx.config.inbound_mode) MoveToInbound(ctx, packet_name);
+  if (ctx.config.inbound_mode) {
+    // The hand-over moves the packet by its name: its new content must be
+    // in place first.
+    ctx.pending_packets.Commit(ctx.host);
+    MoveToInbound(ctx, packet_name);
+  }
 }
 
 }  // namespace js

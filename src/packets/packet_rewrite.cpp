@@ -11,16 +11,20 @@ namespace js {
 namespace {
 
 constexpr const char* kRewritePacket = "RewritePacket";
-constexpr const char* kTempName = "JUNKSIFT.TMP";
 
-// Writes the new packet to temp_path and syncs it.  Returns the first
-// failure, leaving no temporary file behind then.
-Status WriteRewritten(Host& host, PacketJob& job, const std::string& temp_path) {
+// Writes the new packet to temp_path (not synced: the commit of the
+// pending packets syncs whole file systems at once).  *written receives
+// its size.  Returns the first failure, leaving no temporary file behind
+// then.
+Status WriteRewritten(Host& host, PacketJob& job, const std::string& temp_path,
+                      int64_t* written) {
+  *written = 0;
   std::unique_ptr<File> out;
   Status status = host.OpenFile(temp_path, OpenMode::kCreate, &out);
   if (!status.ok()) return status;
   static const uint8_t kTerminator[2] = {0, 0};
   const MessageIndex& index = job.index;
+  int64_t size = static_cast<int64_t>(job.header.bytes.size());
   status = out->Write(job.header.bytes.data(), job.header.bytes.size());
   // Kept messages stand next to each other in the packet: copy each run
   // of them in one piece.
@@ -33,17 +37,20 @@ Status WriteRewritten(Host& host, PacketJob& job, const std::string& temp_path) 
     const int64_t begin = index.rows[k].offset;
     while (k < index.rows.size() && !index.rows[k].removal) ++k;
     status = CopyPacketRange(job.bytes, begin, index.rows[k - 1].end, out.get());
+    size += index.rows[k - 1].end - begin;
   }
   if (status.ok()) status = out->Write(kTerminator, sizeof kTerminator);
   if (status.ok()) {
     status = CopyPacketRange(job.bytes, index.tail_offset, index.packet_size, out.get());
+    size += static_cast<int64_t>(sizeof kTerminator) + index.packet_size - index.tail_offset;
   }
-  if (status.ok()) status = out->Sync();
   if (status.ok()) status = out->Close();
   if (!status.ok()) {
     out.reset();
     host.DeleteFile(temp_path);
+    return status;
   }
+  *written = size;
   return status;
 }
 
@@ -56,32 +63,22 @@ void RewritePacket(RunContext& ctx, PacketJob& job) {
   if (!job.index.AnyRemoval()) return;
 
   Host& host = ctx.host;
-  std::string packet_dir, packet_file;
-  SplitPath(job.packet_name, &packet_dir, &packet_file);
   const std::string current = host.CurrentDir();
-  if (packet_dir.empty()) packet_dir = current;
+  const std::string packet_path = ExpandPath(current, job.packet_name);
+  std::string packet_dir, packet_file;
+  SplitPath(packet_path, &packet_dir, &packet_file);
   const std::string work_dir = ctx.work_dir.empty() ? current : ctx.work_dir;
 
-  std::string temp_path = work_dir + kTempName;
-  if (!host.SameFileSystem(work_dir, packet_dir)) temp_path = packet_dir + kTempName;
-  Status status = WriteRewritten(host, job, temp_path);
+  PendingPackets& pending = ctx.pending_packets;
+  const std::string temp_name = pending.NextTempName();
+  std::string temp_path = work_dir + temp_name;
+  if (!host.SameFileSystem(work_dir, packet_dir)) temp_path = packet_dir + temp_name;
+  int64_t written = 0;
+  Status status = WriteRewritten(host, job, temp_path, &written);
   if (!status.ok()) RuntimeError(host, status.code(), kRewritePacket);
-  status = host.RenameReplace(temp_path, job.packet_name);
-  if (status.code() == kDosNotSameDevice && temp_path != packet_dir + kTempName) {
-    // Same device but no rename between them (a bind mount): write the
-    // copy beside the packet instead.
-    host.DeleteFile(temp_path);
-    temp_path = packet_dir + kTempName;
-    status = WriteRewritten(host, job, temp_path);
-    if (!status.ok()) RuntimeError(host, status.code(), kRewritePacket);
-    status = host.RenameReplace(temp_path, job.packet_name);
-  }
-  if (!status.ok()) {
-    host.DeleteFile(temp_path);
-    RuntimeError(host, status.code(), kRewritePacket);
-  }
-  status = host.SyncDirectory(packet_dir);
-  if (!status.ok()) RuntimeError(host, status.code(), kRewritePacket);
+  pending.Add(host, temp_path, packet_path, {ExpandPath(current, ctx.program_dir + "SPAMMED/")},
+              written);
+  if (pending.Full()) pending.Commit(host);
 }
 
 }  // namespace js

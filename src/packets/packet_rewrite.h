@@ -9,13 +9,14 @@ namespace js {
 // Logs "  " + 58 "-" (closing the packet's block of removal lines), then,
 // when any message carries the removal mark, writes the packet header, the
 // kept messages, a terminator and any bytes that stood after the old
-// terminator to "JUNKSIFT.TMP", syncs it and renames it over the packet in
-// one step.  The temporary file lies in the work directory, or beside the
-// packet when that is on another file system.  The packet is never deleted
-// first: a crash leaves either the old or the new packet.
-// The spam archive must have been flushed before this is called.  Every
-// failing file step ends the program with the run-time error stop; the
-// packet is then untouched.
+// terminator to a temporary file named by ctx.pending_packets
+// ("JUNKSIFT.TMP", "JS000001.TMP" ...) and queues its rename over the
+// packet there; the packet itself changes only when the queue is
+// committed (at once here when the queue is full).  The temporary file
+// lies in the work directory, or beside the packet when that is on another
+// file system.  The packet is never deleted first: a crash leaves either
+// the old or the new packet.  Every failing file step ends the program
+// with the run-time error stop; the packet is then untouched.
 void RewritePacket(RunContext& ctx, PacketJob& job);
 
 }  // namespace js

@@ -34,7 +34,6 @@ int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path)
     // moves on to the next one; anything else is fatal.
     if (status.code() != kDosFileExists) RuntimeError(host, status.code(), kFileSpamPacket);
   }
-  dirty_ = true;
   ctx_.output.LogLine(false, "  Moved to     : SPAMMED/" + name);
 
   const IndexRow& row = job.index.rows.at(k - 1);
@@ -42,14 +41,13 @@ int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path)
   Status status = file->Write(job.header.bytes.data(), job.header.bytes.size());
   if (status.ok()) status = CopyPacketRange(job.bytes, row.offset, row.end, file.get());
   if (status.ok()) status = file->Write(kTerminator, sizeof kTerminator);
+  if (status.ok()) status = file->Close();
   if (!status.ok()) {
     // A partial copy is no spam packet: leave no file that looks like one.
     file.reset();
     host.DeleteFile(*path);
     RuntimeError(host, status.code(), kFileSpamPacket);
   }
-  unsynced_.push_back(std::move(file));
-  if (unsynced_.size() >= kMaxUnsynced) SyncUnsynced();
   return ctx_.highest_spam_number;
 }
 
@@ -69,7 +67,6 @@ std::unique_ptr<File> SpamArchive::OpenScript(const char* name, const std::strin
 void SpamArchive::AddRepackEntry(const RepackEntry& entry) {
   if (!batch_) batch_ = OpenScript("REPACK.BAT", RepackBatchHead());
   if (!shell_) shell_ = OpenScript("REPACK.SH", RepackShellHead());
-  dirty_ = true;
   const std::string batch_text = RepackBatchEntry(entry);
   Status status = batch_->Write(batch_text.data(), batch_text.size());
   if (!status.ok()) RuntimeError(ctx_.host, status.code(), kAddRepackEntry);
@@ -78,28 +75,12 @@ void SpamArchive::AddRepackEntry(const RepackEntry& entry) {
   if (!status.ok()) RuntimeError(ctx_.host, status.code(), kAddRepackEntry);
 }
 
-void SpamArchive::SyncUnsynced() {
-  for (auto& file : unsynced_) {
-    Status status = file->Sync();
-    if (status.ok()) status = file->Close();
-    if (!status.ok()) RuntimeError(ctx_.host, status.code(), kFileSpamPacket);
-  }
-  unsynced_.clear();
-}
-
 void SpamArchive::Flush() {
-  SyncUnsynced();
   for (auto* script : {&batch_, &shell_}) {
     if (!*script) continue;
-    Status status = (*script)->Sync();
-    if (status.ok()) status = (*script)->Close();
+    Status status = (*script)->Close();
     if (!status.ok()) RuntimeError(ctx_.host, status.code(), kAddRepackEntry);
     script->reset();
-  }
-  if (dirty_) {
-    Status status = ctx_.host.SyncDirectory(dir_);
-    if (!status.ok()) RuntimeError(ctx_.host, status.code(), kFileSpamPacket);
-    dirty_ = false;
   }
 }
 

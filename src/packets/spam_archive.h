@@ -3,9 +3,10 @@
 // REPACK.BAT and REPACK.SH that put a message back.
 //
 // Durability: nothing written here may be lost once the packet it came
-// from is rewritten.  Files are written first and brought to stable
-// storage together by Flush(), which the filter calls before it replaces
-// a packet.  Every failing file step ends the program with the run-time
+// from is rewritten.  Files are written and closed here without syncing;
+// the commit of the pending packets (packets/pending_packets.h) syncs the
+// archive's file system before it renames any rewritten packet over its
+// original.  Every failing file step ends the program with the run-time
 // error stop; whatever was written before stays.
 #pragma once
 
@@ -34,7 +35,7 @@ class SpamArchive {
   // highest_spam_number to the next number whose file does not exist yet
   // (an existing spam packet is never overwritten), logs
   // "  Moved to     : SPAMMED/00000057.PKT" and writes the packet header,
-  // the message's bytes and a terminator.  *path receives the file's full
+  // the message's bytes and a terminator, then closes the file.  *path receives the file's full
   // path.  Returns the number.
   int32_t FileSpamPacket(PacketJob& job, size_t k, std::string* path);
 
@@ -42,23 +43,18 @@ class SpamArchive {
   // head lines when it does not exist.
   void AddRepackEntry(const RepackEntry& entry);
 
-  // Syncs and closes every file written since the last call, then syncs
-  // the archive directory.  After it returns, every filed message and its
-  // entries survive a crash or power cut.
+  // Closes the scripts written since the last call.  Their entries and the
+  // filed messages reach stable storage with the next commit of the
+  // pending packets.
   void Flush();
 
  private:
-  static constexpr size_t kMaxUnsynced = 64;  // open spam packets at once
-
-  void SyncUnsynced();
   std::unique_ptr<File> OpenScript(const char* name, const std::string& head);
 
   RunContext& ctx_;
   std::string dir_;
-  std::vector<std::unique_ptr<File>> unsynced_;
   std::unique_ptr<File> batch_;
   std::unique_ptr<File> shell_;
-  bool dirty_ = false;  // something was created or appended since Flush
 };
 
 }  // namespace js

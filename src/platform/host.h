@@ -100,6 +100,10 @@ class Host {
   // kDosAccessDenied when it does, kDosNotSameDevice across file systems.
   virtual Status RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual Status SyncDirectory(const std::string& dir) = 0;
+  // Brings everything written so far on the file system that holds path
+  // (file contents, names, directories) to stable storage in one step,
+  // and reports a write-back failure there as kDosWriteFault.
+  virtual Status SyncFileSystem(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
 
   // Directories.

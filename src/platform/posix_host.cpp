@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <utility>
 
 #include "platform/child_process.h"
@@ -105,6 +106,31 @@ class PosixHost : public Host {
     }
     ::close(fd);
     return result;
+  }
+
+  // One descriptor per file system is kept open for the whole run: the
+  // kernel reports a write-back failure to syncfs only on descriptors that
+  // were open when it happened, so a fresh descriptor per call would miss
+  // failures of earlier background write-back.
+  Status SyncFileSystem(const std::string& path) override {
+    struct stat st;
+    if (!StatPathOrParent(path, &st)) {
+      return ErrnoStatus(errno, kDosPathNotFound, "sync file system", path);
+    }
+    auto it = file_systems_.find(st.st_dev);
+    if (it == file_systems_.end()) {
+      const std::string target = ::stat(path.empty() ? "." : path.c_str(), &st) == 0
+                                     ? (path.empty() ? "." : path)
+                                     : ParentOf(path);
+      int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return ErrnoStatus(errno, kDosAccessDenied, "sync file system", path);
+      it = file_systems_.emplace(st.st_dev, fd).first;
+    }
+    if (::syncfs(it->second) != 0) {
+      if (errno != ENOSYS) return ErrnoStatus(errno, kDosWriteFault, "sync file system", path);
+      ::sync();  // a kernel without syncfs: everything, every file system
+    }
+    return Status::Ok();
   }
 
   // Anything of that name counts, so that a caller never takes a name
@@ -277,6 +303,7 @@ class PosixHost : public Host {
   PosixConsole console_;
   Speaker speaker_;
   std::vector<std::function<void()>> hooks_;
+  std::map<dev_t, int> file_systems_;  // st_dev -> open descriptor
 };
 
 }  // namespace

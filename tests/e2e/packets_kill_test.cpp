@@ -130,9 +130,12 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
 
   std::mt19937 random(20250101);
   std::uniform_int_distribution<int64_t> when(0, full.count());
-  for (int round = 0; round < 12; ++round) {
+  // Rewritten packets replace their originals in one batch at the end of
+  // the walk (sync, renames, sync): half the rounds aim at that last part.
+  std::uniform_int_distribution<int64_t> late(full.count() * 3 / 4, full.count());
+  for (int round = 0; round < 16; ++round) {
     LayOutMail(prog, mail);
-    const int64_t delay = when(random);
+    const int64_t delay = round % 2 == 0 ? when(random) : late(random);
     const pid_t pid = Start(prog);
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ::kill(pid, SIGKILL);

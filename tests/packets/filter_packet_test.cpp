@@ -67,12 +67,14 @@ class FilterTest : public ::testing::Test {
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   }
 
-  // Writes the packet into the mail directory and filters it.
+  // Writes the packet into the mail directory, filters it and commits the
+  // rewrite, as the walk does before anything reads the packet again.
   void Filter(const std::string& name, const std::string& bytes, int archive_type = 0,
               const std::string& archive = "") {
     dir.Write("mail/" + name, bytes);
     ctx.kill_text_matcher.Build(ctx.config.kill_text);
     FilterPacket(ctx, dir.Path("mail/" + name), archive_type, archive);
+    ctx.pending_packets.Commit(host);
   }
 
   // The log lines without their time prefix.
@@ -340,6 +342,7 @@ TEST(FilterOtherFileSystem, TemporaryPacketIsWrittenBesideThePacket) {
   ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   dir.Write("mail/x.pkt", MakePacket({Ham(), Spam()}));
   FilterPacket(ctx, dir.Path("mail/x.pkt"), 0, "");
+  ctx.pending_packets.Commit(host);
   EXPECT_EQ(dir.Read("mail/x.pkt"), MakePacket({Ham()}));
   EXPECT_EQ(host.created, std::vector<std::string>{dir.Path("mail/JUNKSIFT.TMP")});
   EXPECT_FALSE(dir.Exists("mail/JUNKSIFT.TMP"));
@@ -360,7 +363,9 @@ TEST_F(FilterTest, FatalFileStepsLoseNothing) {
        [](testing::FaultHost& h) { h.DiskFullAfter("JUNKSIFT.TMP", 100); }, 101, "RewritePacket",
        true},
       {"rename refused", [](testing::FaultHost& h) { h.FailRename("JUNKSIFT.TMP"); }, 5,
-       "RewritePacket", true},
+       "CommitPackets", true},
+      {"file system cannot be synced", [](testing::FaultHost& h) { h.FailSyncFileSystem(); },
+       101, "CommitPackets", true},
       {"disk full in the spam archive",
        [](testing::FaultHost& h) { h.DiskFullAfter("SPAMMED/0", 70); }, 101, "FileSpamPacket",
        false},
@@ -387,6 +392,7 @@ TEST_F(FilterTest, FatalFileStepsLoseNothing) {
           c.fault(host);
           ctx.kill_text_matcher.Build(ctx.config.kill_text);
           FilterPacket(ctx, dir.Path("mail/f.pkt"), 0, "");
+          ctx.pending_packets.Commit(host);
         },
         ::testing::ExitedWithCode(c.code),
         std::string("Runtime error ") + std::to_string(c.code) + " at " + c.where + "\\.")

@@ -54,6 +54,7 @@ class SwapTestHost : public Host {
     return base_.RenameNoReplace(from, to);
   }
   Status SyncDirectory(const std::string& dir) override { return base_.SyncDirectory(dir); }
+  Status SyncFileSystem(const std::string& path) override { return base_.SyncFileSystem(path); }
   bool FileExists(const std::string& path) override { return base_.FileExists(path); }
   Status MakeDir(const std::string& path) override { return base_.MakeDir(path); }
   Status ChangeDir(const std::string& path) override { return base_.ChangeDir(path); }

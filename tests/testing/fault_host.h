@@ -10,6 +10,7 @@
 //   host.TruncateReads(".pkt", 58);       // reads end early, as at EOF
 //   host.FailRename("JUNKSIFT.TMP", kDosAccessDenied);
 //   host.FailDelete("bundle.mo0", kDosAccessDenied);
+//   host.FailSyncFileSystem(1);   // next SyncFileSystem -> kDosWriteFault
 //   host.SetClock({1997, 3, 5, 14, 5, 9, 0});   // every Now()
 //   host.ScriptClock({t1, t2, t3});             // one per Now(), last stays
 //   host.KeyWaitingAfter(3);   // polls 1..3 false, then true
@@ -153,6 +154,11 @@ class FaultHost : public Host {
   void ScriptRun(ChildResult result, bool run_real = false) {
     run_script_.push_back(ScriptedRun{result, run_real});
   }
+  // The next `times` SyncFileSystem calls fail with code.
+  void FailSyncFileSystem(int times = 1, int code = kDosWriteFault) {
+    sync_failures_ = times;
+    sync_fault_code_ = code;
+  }
   void SetProgramDir(std::string dir) { program_dir_ = std::move(dir); }
   void SetEnv(const std::string& name, std::string value) { env_[name] = std::move(value); }
   void UnsetEnv(const std::string& name) { env_[name].reset(); }
@@ -166,6 +172,8 @@ class FaultHost : public Host {
   int silences() const { return silences_; }
   bool break_checking() const { return break_checking_; }
   int now_calls() const { return now_calls_; }
+  // The paths given to SyncFileSystem, in order.
+  const std::vector<std::string>& synced_file_systems() const { return synced_file_systems_; }
 
   // ---- Host ---------------------------------------------------------------
 
@@ -216,6 +224,14 @@ class FaultHost : public Host {
     return base_.RenameNoReplace(from, to);
   }
   Status SyncDirectory(const std::string& dir) override { return base_.SyncDirectory(dir); }
+  Status SyncFileSystem(const std::string& path) override {
+    synced_file_systems_.push_back(path);
+    if (sync_failures_ > 0) {
+      --sync_failures_;
+      return Status::Error(sync_fault_code_, "injected sync fault: " + path);
+    }
+    return base_.SyncFileSystem(path);
+  }
   bool FileExists(const std::string& path) override { return base_.FileExists(path); }
   Status MakeDir(const std::string& path) override { return base_.MakeDir(path); }
   Status ChangeDir(const std::string& path) override { return base_.ChangeDir(path); }
@@ -378,6 +394,9 @@ class FaultHost : public Host {
   int silences_ = 0;
   bool break_checking_ = true;
   int now_calls_ = 0;
+  int sync_failures_ = 0;
+  int sync_fault_code_ = kDosWriteFault;
+  std::vector<std::string> synced_file_systems_;
   std::optional<std::string> program_dir_;
   std::map<std::string, std::optional<std::string>> env_;
   std::vector<std::function<void()>> hooks_;

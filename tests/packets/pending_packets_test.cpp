@@ -1,0 +1,174 @@
+// Deferred commit of rewritten packets: originals stay whole until the
+// commit, the spam archive and temporaries are synced before any rename,
+// the queue commits itself when full, and a fatal stop in the middle of a
+// commit leaves every message in its packet or its rewritten packet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/run_context.h"
+#include "packets/filter_packet.h"
+#include "packets/pending_packets.h"
+#include "packets/rules.h"
+#include "testing/fault_host.h"
+#include "testing/packet_builder.h"
+#include "testing/temp_dir.h"
+
+namespace js {
+namespace {
+
+using testing::MakePacket;
+using testing::PktMessage;
+
+PktMessage Message(const std::string& from, const std::string& subject) {
+  PktMessage m;
+  m.from = from;
+  m.subject = subject;
+  m.text = "Text of " + subject + "\r";
+  return m;
+}
+
+// Records syncs of file systems and renames in the order they happen.
+class OrderHost : public testing::FaultHost {
+ public:
+  Status SyncFileSystem(const std::string& path) override {
+    events.push_back("sync");
+    return FaultHost::SyncFileSystem(path);
+  }
+  Status RenameReplace(const std::string& from, const std::string& to) override {
+    events.push_back("rename " + from.substr(from.rfind('/') + 1));
+    return FaultHost::RenameReplace(from, to);
+  }
+  std::vector<std::string> events;
+};
+
+class PendingTest : public ::testing::Test {
+ protected:
+  PendingTest() : ctx(host) {
+    dir.MakeDir("prog/SPAMMED");
+    dir.MakeDir("prog/TMP");
+    dir.MakeDir("mail");
+    ctx.program_dir = dir.Path("prog/");
+    ctx.work_dir = dir.Path("prog/TMP/");
+    host.SetProgramDir(ctx.program_dir);
+    ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
+    ctx.kill_text_matcher.Build(ctx.config.kill_text);
+  }
+
+  // Lays out n packets of a kept and a spam message; returns their bytes.
+  std::vector<std::string> LayOut(int n) {
+    std::vector<std::string> packets;
+    for (int i = 0; i < n; ++i) {
+      const std::string s = std::to_string(i);
+      packets.push_back(MakePacket({Message("Friend", "keep " + s), Message("Spammer", "spam " + s)}));
+      dir.Write("mail/" + Name(i), packets.back());
+    }
+    return packets;
+  }
+  static std::string Name(int i) { return "p" + std::to_string(i) + ".pkt"; }
+  static std::string Kept(int i) { return MakePacket({Message("Friend", "keep " + std::to_string(i))}); }
+  void FilterAll(int n) {
+    for (int i = 0; i < n; ++i) FilterPacket(ctx, dir.Path("mail/" + Name(i)), 0, "");
+  }
+  std::vector<std::string> TempFiles() {
+    std::vector<std::string> names;
+    for (const char* sub : {"prog/TMP", "mail"}) {
+      for (const auto& e : std::filesystem::directory_iterator(dir.Path(sub))) {
+        if (e.path().extension() == ".TMP") names.push_back(e.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing::TempDir dir;
+  OrderHost host;
+  RunContext ctx;
+};
+
+TEST_F(PendingTest, OriginalsStayUntilTheCommitWhichSyncsBeforeRenaming) {
+  const std::vector<std::string> packets = LayOut(3);
+  FilterAll(3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), packets[i]);
+  EXPECT_EQ(TempFiles(), (std::vector<std::string>{"JS000001.TMP", "JS000002.TMP", "JUNKSIFT.TMP"}));
+  EXPECT_TRUE(host.events.empty());  // nothing synced per packet
+
+  ctx.pending_packets.Commit(host);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), Kept(i));
+  EXPECT_TRUE(TempFiles().empty());
+  // One file system holds everything here: one sync before, one after.
+  EXPECT_EQ(host.events, (std::vector<std::string>{"sync", "rename JUNKSIFT.TMP",
+                                                   "rename JS000001.TMP", "rename JS000002.TMP",
+                                                   "sync"}));
+  // The spam archive's file system is among those synced first.
+  EXPECT_EQ(host.synced_file_systems().front(), dir.Path("prog/SPAMMED"));
+  EXPECT_TRUE(ctx.pending_packets.empty());
+  ctx.pending_packets.Commit(host);  // nothing queued: no sync
+  EXPECT_EQ(host.events.size(), 5u);
+}
+
+TEST_F(PendingTest, AFullQueueCommitsByItself) {
+  const int n = static_cast<int>(PendingPackets::kMaxPackets) + 1;
+  LayOut(n);
+  FilterAll(n);
+  for (int i = 0; i + 1 < n; ++i) ASSERT_EQ(dir.Read("mail/" + Name(i)), Kept(i)) << i;
+  EXPECT_EQ(ctx.pending_packets.size(), 1u);
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{"JUNKSIFT.TMP"});
+
+  PendingPackets by_size;
+  by_size.Add(host, dir.Path("prog/TMP/JUNKSIFT.TMP"), dir.Path("mail/x.pkt"), {},
+              PendingPackets::kMaxBytes - 1);
+  EXPECT_FALSE(by_size.Full());
+  by_size.Add(host, dir.Path("prog/TMP/JS000001.TMP"), dir.Path("mail/y.pkt"), {}, 1);
+  EXPECT_TRUE(by_size.Full());
+}
+
+// A fatal stop during the commit: what was renamed is the new packet, the
+// rest are the untouched originals, and no temporary is left behind.
+TEST_F(PendingTest, FatalStopInTheCommitLosesNothing) {
+  struct Case {
+    const char* name;
+    void (*fault)(testing::FaultHost&);
+    int code;
+    int renamed;  // packets rewritten before the stop
+  };
+  const Case cases[] = {
+      {"first sync fails", [](testing::FaultHost& h) { h.FailSyncFileSystem(); }, 101, 0},
+      {"second rename fails", [](testing::FaultHost& h) { h.FailRename("JS000001.TMP"); }, 5, 1},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> packets = LayOut(3);
+    EXPECT_EXIT(
+        {
+          c.fault(host);
+          FilterAll(3);
+          ctx.pending_packets.Commit(host);
+        },
+        ::testing::ExitedWithCode(c.code),
+        "Runtime error " + std::to_string(c.code) + " at CommitPackets\\.")
+        << c.name;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(dir.Read("mail/" + Name(i)), i < c.renamed ? Kept(i) : packets[i])
+          << c.name << " " << i;
+    }
+    EXPECT_TRUE(TempFiles().empty()) << c.name;
+    EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT")) << c.name;
+  }
+}
+
+// Work and mail directory on one device without a rename between them (a
+// bind mount): a synced copy beside the packet replaces it instead.
+TEST_F(PendingTest, RenameAcrossMountsFallsBackToACopyBesideThePacket) {
+  LayOut(2);
+  host.FailRename("TMP/J", kDosNotSameDevice);
+  FilterAll(2);
+  ctx.pending_packets.Commit(host);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), Kept(i));
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+}  // namespace
+}  // namespace js
