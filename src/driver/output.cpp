@@ -1,5 +1,7 @@
 #include "driver/output.h"
 
+#include <algorithm>
+
 #include "support/clock.h"
 #include "support/text.h"
 
@@ -23,29 +25,65 @@ std::string FormatLogBanner(std::string_view word, const LocalTime& now) {
          TimeText(now) + " " + RepeatChar('-', 21);
 }
 
-void Output::WriteFileLine(File* file, std::string_view line) {
-  if (file == nullptr) return;
-  std::string bytes(line);
-  bytes += "\r\n";
-  file->Write(bytes.data(), bytes.size());  // write failures are not reported
+Status Output::Files::FlushLog() {
+  if (log_pending.empty()) return Status::Ok();
+  Status status = log ? log->Write(log_pending.data(), log_pending.size()) : Status::Ok();
+  log_pending.clear();
+  return status;
+}
+
+Status Output::Files::FlushReport() {
+  if (report_pending.empty()) return Status::Ok();
+  Status status =
+      report ? report->Write(report_pending.data(), report_pending.size()) : Status::Ok();
+  report_pending.clear();
+  return status;
+}
+
+Output::Output(Host& host) : host_(host), files_(std::make_shared<Files>()) {}
+
+void Output::RegisterExitFlush() {
+  if (exit_flush_registered_) return;
+  exit_flush_registered_ = true;
+  std::weak_ptr<Files> weak = files_;
+  host_.AtExit([weak] {
+    if (auto files = weak.lock()) {
+      (void)files->FlushLog();
+      (void)files->FlushReport();
+    }
+  });
+}
+
+void Output::AddLine(std::string* pending, std::string_view line) {
+  pending->append(line);
+  pending->append("\r\n");
+  if (pending->size() >= kFlushAt) Flush();  // write failures are not reported
+}
+
+void Output::Flush() {
+  (void)files_->FlushLog();
+  (void)files_->FlushReport();
 }
 
 void Output::LogLine(bool report, std::string_view text) {
-  std::string cut = Cut(text, kLogLineMax);
-  if (report) WriteFileLine(report_.get(), " " + cut);
+  std::string_view cut = text.substr(0, std::min(text.size(), kLogLineMax));
+  if (report && files_->report) {
+    files_->report_pending += ' ';
+    AddLine(&files_->report_pending, cut);
+  }
   std::string line = FormatLogLine(host_.Now(), cut);
   Console& console = host_.console();
   console.SetAttribute(kLogAttribute);
   console.WriteLine(CutWithMarker(line, kScreenWidth, ' '));
-  WriteFileLine(log_.get(), line);
+  if (files_->log) AddLine(&files_->log_pending, line);
   console.SetAttribute(kNormalAttribute);
 }
 
 Status Output::WriteReportLine(std::string_view line) {
-  if (report_ == nullptr) return Status::Ok();
-  std::string bytes(line);
-  bytes += "\r\n";
-  return report_->Write(bytes.data(), bytes.size());
+  if (files_->report == nullptr) return Status::Ok();
+  files_->report_pending.append(line);
+  files_->report_pending.append("\r\n");
+  return files_->FlushReport();
 }
 
 bool Output::OpenLog(const std::string& name) {
@@ -54,29 +92,39 @@ bool Output::OpenLog(const std::string& name) {
       !host_.OpenFile(name, OpenMode::kCreate, &file).ok()) {
     return false;
   }
-  log_ = std::move(file);
+  (void)files_->FlushLog();
+  files_->log = std::move(file);
+  RegisterExitFlush();
   return true;
 }
 
 void Output::WriteLogBanner(std::string_view word) {
-  WriteFileLine(log_.get(), FormatLogBanner(word, host_.Now()));
+  if (files_->log) AddLine(&files_->log_pending, FormatLogBanner(word, host_.Now()));
 }
 
-void Output::WriteLogEmptyLine() { WriteFileLine(log_.get(), ""); }
+void Output::WriteLogEmptyLine() {
+  if (files_->log) AddLine(&files_->log_pending, "");
+}
 
 void Output::CloseLog() {
-  if (log_ != nullptr) log_->Close();
-  log_.reset();
+  (void)files_->FlushLog();
+  if (files_->log != nullptr) files_->log->Close();
+  files_->log.reset();
 }
 
 void Output::CreateReport(const std::string& path) {
+  (void)files_->FlushReport();
   std::unique_ptr<File> file;
-  if (host_.OpenFile(path, OpenMode::kCreate, &file).ok()) report_ = std::move(file);
+  if (host_.OpenFile(path, OpenMode::kCreate, &file).ok()) {
+    files_->report = std::move(file);
+    RegisterExitFlush();
+  }
 }
 
 void Output::CloseReport() {
-  if (report_ != nullptr) report_->Close();
-  report_.reset();
+  (void)files_->FlushReport();
+  if (files_->report != nullptr) files_->report->Close();
+  files_->report.reset();
 }
 
 }  // namespace js

@@ -2,6 +2,12 @@
 // the screen (cut to 79 columns), to the log (cut to 128 characters) and,
 // on request, the bare text with a leading blank to REPORT.TXT.  Write
 // failures are not reported.
+//
+// Lines for the log and the report are gathered in memory and written in
+// one piece by Flush(): the filter flushes after every packet, and a full
+// buffer (32 KB), closing either file, WriteReportLine and any ending
+// through the host's Exit (fatal stops included) flush too.  The screen
+// gets every line at once.
 #pragma once
 
 #include <memory>
@@ -21,31 +27,46 @@ std::string FormatLogBanner(std::string_view word, const LocalTime& now);
 
 class Output {
  public:
-  explicit Output(Host& host) : host_(host) {}
+  explicit Output(Host& host);
 
   void LogLine(bool report, std::string_view text);
 
   // Writes one line straight into REPORT.TXT (the empty line before a
-  // removed message).  A failure is returned to the caller, who treats it
-  // as fatal; without a report file nothing is written and ok() returns.
+  // removed message), after the report lines gathered so far.  A failure
+  // is returned to the caller, who treats it as fatal; without a report
+  // file nothing is written and ok() returns.
   Status WriteReportLine(std::string_view line);
+
+  // Writes the gathered log and report lines to their files.
+  void Flush();
 
   // Opens the log for appending, creating it when missing.
   bool OpenLog(const std::string& name);
   void WriteLogBanner(std::string_view word);  // "Opened" / "Closed"
   void WriteLogEmptyLine();
   void CloseLog();
-  bool log_is_open() const { return log_ != nullptr; }
+  bool log_is_open() const { return files_->log != nullptr; }
 
   void CreateReport(const std::string& path);  // truncates
   void CloseReport();
 
  private:
-  void WriteFileLine(File* file, std::string_view line);
+  // The open files and their gathered lines; shared with the exit hook,
+  // which may run after this object is gone.
+  struct Files {
+    std::unique_ptr<File> log, report;
+    std::string log_pending, report_pending;
+    Status FlushLog();
+    Status FlushReport();
+  };
+  static constexpr size_t kFlushAt = 32 * 1024;
+
+  void AddLine(std::string* pending, std::string_view line);
+  void RegisterExitFlush();
 
   Host& host_;
-  std::unique_ptr<File> log_;
-  std::unique_ptr<File> report_;
+  std::shared_ptr<Files> files_;
+  bool exit_flush_registered_ = false;
 };
 
 }  // namespace js

@@ -84,6 +84,7 @@ void FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_t
   archive.Flush();
   if (job.changed) RewritePacket(ctx, job);
   job.bytes.Close();
+  ctx.output.Flush();  // the packet's log and report lines in one write each
 
   if (ctx.config.inbound_mode) {
     // The hand-over moves the packet by its name: its new content must be

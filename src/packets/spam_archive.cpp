@@ -38,9 +38,22 @@ int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path)
 
   const IndexRow& row = job.index.rows.at(k - 1);
   static const uint8_t kTerminator[2] = {0, 0};
-  Status status = file->Write(job.header.bytes.data(), job.header.bytes.size());
-  if (status.ok()) status = CopyPacketRange(job.bytes, row.offset, row.end, file.get());
-  if (status.ok()) status = file->Write(kTerminator, sizeof kTerminator);
+  const size_t length = static_cast<size_t>(row.end - row.offset);
+  const uint8_t* data = nullptr;
+  size_t got = 0;
+  Status status = job.bytes.View(row.offset, length, &data, &got);
+  if (status.ok() && got == length) {
+    // The usual case: the whole spam packet goes out in one write.
+    bytes_.assign(job.header.bytes.begin(), job.header.bytes.end());
+    bytes_.insert(bytes_.end(), data, data + got);
+    bytes_.insert(bytes_.end(), kTerminator, kTerminator + sizeof kTerminator);
+    status = file->Write(bytes_.data(), bytes_.size());
+  } else if (status.ok()) {
+    // A message larger than the read window is copied a window at a time.
+    status = file->Write(job.header.bytes.data(), job.header.bytes.size());
+    if (status.ok()) status = CopyPacketRange(job.bytes, row.offset, row.end, file.get());
+    if (status.ok()) status = file->Write(kTerminator, sizeof kTerminator);
+  }
   if (status.ok()) status = file->Close();
   if (!status.ok()) {
     // A partial copy is no spam packet: leave no file that looks like one.
@@ -65,23 +78,22 @@ std::unique_ptr<File> SpamArchive::OpenScript(const char* name, const std::strin
 }
 
 void SpamArchive::AddRepackEntry(const RepackEntry& entry) {
-  if (!batch_) batch_ = OpenScript("REPACK.BAT", RepackBatchHead());
-  if (!shell_) shell_ = OpenScript("REPACK.SH", RepackShellHead());
-  const std::string batch_text = RepackBatchEntry(entry);
-  Status status = batch_->Write(batch_text.data(), batch_text.size());
+  batch_text_ += RepackBatchEntry(entry);
+  shell_text_ += RepackShellEntry(entry);
+}
+
+void SpamArchive::AppendScript(const char* name, const std::string& head, std::string* text) {
+  if (text->empty()) return;
+  std::unique_ptr<File> file = OpenScript(name, head);
+  Status status = file->Write(text->data(), text->size());
+  if (status.ok()) status = file->Close();
   if (!status.ok()) RuntimeError(ctx_.host, status.code(), kAddRepackEntry);
-  const std::string shell_text = RepackShellEntry(entry);
-  status = shell_->Write(shell_text.data(), shell_text.size());
-  if (!status.ok()) RuntimeError(ctx_.host, status.code(), kAddRepackEntry);
+  text->clear();
 }
 
 void SpamArchive::Flush() {
-  for (auto* script : {&batch_, &shell_}) {
-    if (!*script) continue;
-    Status status = (*script)->Close();
-    if (!status.ok()) RuntimeError(ctx_.host, status.code(), kAddRepackEntry);
-    script->reset();
-  }
+  AppendScript("REPACK.BAT", RepackBatchHead(), &batch_text_);
+  AppendScript("REPACK.SH", RepackShellHead(), &shell_text_);
 }
 
 }  // namespace js

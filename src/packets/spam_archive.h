@@ -39,22 +39,23 @@ class SpamArchive {
   // path.  Returns the number.
   int32_t FileSpamPacket(PacketJob& job, size_t k, std::string* path);
 
-  // Appends the entry to REPACK.BAT and REPACK.SH, creating each with its
-  // head lines when it does not exist.
+  // Adds the entry for REPACK.BAT and REPACK.SH; Flush() writes it.
   void AddRepackEntry(const RepackEntry& entry);
 
-  // Closes the scripts written since the last call.  Their entries and the
-  // filed messages reach stable storage with the next commit of the
-  // pending packets.
+  // Appends the entries added since the last call to REPACK.BAT and
+  // REPACK.SH in one write each, creating each script with its head lines
+  // when it does not exist.  The entries and the filed messages reach
+  // stable storage with the next commit of the pending packets.
   void Flush();
 
  private:
   std::unique_ptr<File> OpenScript(const char* name, const std::string& head);
+  void AppendScript(const char* name, const std::string& head, std::string* text);
 
   RunContext& ctx_;
   std::string dir_;
-  std::unique_ptr<File> batch_;
-  std::unique_ptr<File> shell_;
+  std::string batch_text_, shell_text_;  // entries not yet written
+  std::vector<uint8_t> bytes_;           // one spam packet, reused
 };
 
 }  // namespace js

@@ -75,6 +75,7 @@ class FilterTest : public ::testing::Test {
     ctx.kill_text_matcher.Build(ctx.config.kill_text);
     FilterPacket(ctx, dir.Path("mail/" + name), archive_type, archive);
     ctx.pending_packets.Commit(host);
+    ctx.output.Flush();
   }
 
   // The log lines without their time prefix.
