@@ -15,8 +15,8 @@ Status PacketBytes::Open(Host& host, const std::string& path, size_t window) {
   if (!status.ok()) return status;
   window_ = std::max<size_t>(window, 1);
   const size_t room = static_cast<size_t>(std::min<int64_t>(size_, static_cast<int64_t>(window_)));
-  buffer_.assign(room, 0);
-  buffer_.shrink_to_fit();
+  buffer_.reset(new uint8_t[room]);
+  buffer_size_ = room;
   if (size_ > 0 && static_cast<uint64_t>(size_) <= window_) {
     status = Fill(0);
     if (!status.ok()) return status;
@@ -28,7 +28,9 @@ Status PacketBytes::Open(Host& host, const std::string& path, size_t window) {
 
 void PacketBytes::OpenMemory(std::string_view bytes) {
   Close();
-  buffer_.assign(bytes.begin(), bytes.end());
+  buffer_.reset(new uint8_t[bytes.size()]);
+  buffer_size_ = bytes.size();
+  if (!bytes.empty()) std::memcpy(buffer_.get(), bytes.data(), bytes.size());
   size_ = static_cast<int64_t>(bytes.size());
   window_ = std::max<size_t>(bytes.size(), 1);
   buffer_offset_ = 0;
@@ -47,13 +49,13 @@ Status PacketBytes::Fill(int64_t offset) {
   buffer_offset_ = offset;
   if (!file_) return Status::Error(kDosReadFault);
   const size_t want = static_cast<size_t>(
-      std::min<int64_t>(size_ - offset, static_cast<int64_t>(buffer_.size())));
+      std::min<int64_t>(size_ - offset, static_cast<int64_t>(buffer_size_)));
   Status status = file_->Seek(offset);
   if (!status.ok()) return status;
   size_t total = 0;
   while (total < want) {
     size_t got = 0;
-    status = file_->Read(buffer_.data() + total, want - total, &got);
+    status = file_->Read(buffer_.get() + total, want - total, &got);
     if (!status.ok()) return status;
     if (got == 0) return Status::Error(kDosReadFault);  // shrank under us
     total += got;
@@ -63,7 +65,7 @@ Status PacketBytes::Fill(int64_t offset) {
 }
 
 Status PacketBytes::View(int64_t offset, size_t n, const uint8_t** data, size_t* got) {
-  *data = buffer_.data();
+  *data = buffer_.get();
   *got = 0;
   if (offset < 0 || offset >= size_) return Status::Ok();
   n = std::min(n, window_);
@@ -75,7 +77,7 @@ Status PacketBytes::View(int64_t offset, size_t n, const uint8_t** data, size_t*
     Status status = Fill(offset);
     if (!status.ok()) return status;
   }
-  *data = buffer_.data() + (offset - buffer_offset_);
+  *data = buffer_.get() + (offset - buffer_offset_);
   *got = n;
   return Status::Ok();
 }

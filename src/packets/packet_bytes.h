@@ -56,7 +56,9 @@ class PacketBytes {
   Status Fill(int64_t offset);
 
   std::unique_ptr<File> file_;
-  std::vector<uint8_t> buffer_;
+  // Not zero-filled: only bytes [0, buffer_count_) are ever read.
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t buffer_size_ = 0;
   int64_t size_ = 0;
   size_t window_ = 0;
   int64_t buffer_offset_ = 0;  // file offset of buffer_[0]
