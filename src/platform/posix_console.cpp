@@ -117,7 +117,10 @@ std::string AnsiForAttribute(int attribute) {
   if (fg == 7 && bg == 0) return kNormalColour;
   std::string s = "\x1b[0;";
   s += std::to_string((fg >= 8 ? 90 : 30) + kPcToAnsi[fg & 7]);
-  if (bg != 0) s += ";" + std::to_string(40 + kPcToAnsi[bg]);
+  if (bg != 0) {
+    s += ';';
+    s += std::to_string(40 + kPcToAnsi[bg]);
+  }
   s += "m";
   return s;
 }

@@ -52,7 +52,7 @@ Mail MakeMail() {
 }
 
 std::string PacketName(size_t n) {
-  char name[16];
+  char name[32];
   std::snprintf(name, sizeof name, "%08zx.pkt", n);
   return name;
 }
