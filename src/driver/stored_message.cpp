@@ -98,8 +98,12 @@ uint32_t MsgIdSeed(const LocalTime& now, uint32_t number) {
 
 std::string MsgIdLine(const FtnAddress& own, const HexDigitSource& digits) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string line = "\x01" "MSGID: " + OwnAddressText(own);
-  if (own.point != 0) line += "." + NumberText(own.point);
+  std::string line = "\x01" "MSGID: ";
+  line += OwnAddressText(own);
+  if (own.point != 0) {
+    line += '.';
+    line += NumberText(own.point);
+  }
   line += ' ';
   for (int i = 0; i < 8; ++i) line += kHex[digits() & 0xF];
   line += '\r';
