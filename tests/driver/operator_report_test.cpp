@@ -9,22 +9,17 @@
 #include <vector>
 
 #include "testing/fault_host.h"
+#include "testing/le_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace js {
 namespace {
 
 using testing::FaultHost;
+using testing::Field;
+using testing::Word;
 using testing::TempDir;
 
-std::string Field(const std::string& text, size_t size) {
-  std::string f = text;
-  f.resize(size, '\0');
-  return f;
-}
-std::string Word(uint16_t v) {
-  return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
 
 class OperatorReport : public ::testing::Test {
  protected:
@@ -50,11 +45,7 @@ class OperatorReport : public ::testing::Test {
     return names;
   }
   std::string Body() const { return dir_.Read("netmail/1.msg").substr(kStoredHeaderSize); }
-  std::vector<std::string> LoggedTexts() {
-    std::vector<std::string> texts;
-    for (const auto& line : host_.recorded().lines) texts.push_back(line.text.substr(19));
-    return texts;
-  }
+  std::vector<std::string> LoggedTexts() { return host_.recorded().LineTexts(); }
 
   TempDir dir_;
   FaultHost host_;

@@ -9,23 +9,17 @@
 
 #include "support/clock.h"
 #include "testing/fault_host.h"
+#include "testing/le_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace js {
 namespace {
 
 using testing::FaultHost;
+using testing::Field;
+using testing::Word;
 using testing::TempDir;
 
-// A header laid out field by field as FTS-0001 gives it.
-std::string Field(const std::string& text, size_t size) {
-  std::string f = text;
-  f.resize(size, '\0');
-  return f;
-}
-std::string Word(uint16_t v) {
-  return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
 
 TEST(StoredHeader, LaysOutEveryFieldLittleEndian) {
   StoredMessageHeader h;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/fault_host.h"
+#include "testing/le_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace js {
@@ -16,16 +17,10 @@ namespace {
 
 using namespace std::string_literals;
 using testing::FaultHost;
+using testing::Field;
+using testing::Word;
 using testing::TempDir;
 
-std::string Field(const std::string& text, size_t size) {
-  std::string f = text;
-  f.resize(size, '\0');
-  return f;
-}
-std::string Word(uint16_t v) {
-  return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
 
 PackedMessage Spam(const std::string& text) {
   PackedMessage m;
@@ -58,11 +53,7 @@ class NetmailReturn : public ::testing::Test {
     unsigned next = 0;
     ReturnNetmail(ctx_, m, [&next] { return next++; });
   }
-  std::vector<std::string> LoggedTexts() {
-    std::vector<std::string> texts;
-    for (const auto& line : host_.recorded().lines) texts.push_back(line.text.substr(19));
-    return texts;
-  }
+  std::vector<std::string> LoggedTexts() { return host_.recorded().LineTexts(); }
 
   TempDir dir_;
   FaultHost host_;

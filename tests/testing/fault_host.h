@@ -36,6 +36,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -101,6 +102,14 @@ class RecordingConsole : public Console {
 
   // The recorded text of standard output and standard error together.
   std::string All() const { return out + err; }
+
+  // The completed lines without their first `prefix` characters (19 for
+  // the "| hh:mm:ss  SPAM | " in front of every log line).
+  std::vector<std::string> LineTexts(size_t prefix = 19) const {
+    std::vector<std::string> texts;
+    for (const Line& line : lines) texts.push_back(line.text.substr(std::min(prefix, line.text.size())));
+    return texts;
+  }
 
  private:
   bool in_line_ = false;
