@@ -10,14 +10,14 @@
 #include <sstream>
 
 #include "swapexec/fake_ems.h"
-#include "swapexec/swap_test_host.h"
+#include "testing/fault_host.h"
 #include "testing/temp_dir.h"
 
 namespace js {
 namespace {
 
 using js::testing::FakeEms;
-using js::testing::SwapTestHost;
+using js::testing::FaultHost;
 using js::testing::TempDir;
 
 constexpr int64_t kImageSize = 62002 + 65000 + 65000;
@@ -62,7 +62,7 @@ class SwapEngineTest : public ::testing::Test {
   bool SwapFileExists() { return std::filesystem::exists(dir_.Path("JUNKSIFT.SWP")); }
 
   TempDir dir_;
-  SwapTestHost host_;
+  FaultHost host_;
   LargeBlock kill_text_, packets_, messages_;
   std::vector<std::vector<uint8_t>> expected_;
 
@@ -86,8 +86,8 @@ TEST_F(SwapEngineTest, SwapFileHoldsTheImageOnlyWhileTheCommandRuns) {
   EXPECT_FALSE(SwapFileExists());
   EXPECT_FALSE(engine.store_held());
   ExpectImageIntact();
-  EXPECT_EQ(host_.space_asked_for, dir_.path() + "/");
-  EXPECT_EQ(host_.recording().error_text,
+  EXPECT_EQ(host_.space_asked_for(), dir_.path() + "/");
+  EXPECT_EQ(host_.recorded().err,
             kSwapOutBytes + kSwapOutErase + kSwapInBytes + kSwapInErase);
   EXPECT_TRUE(engine.show_swap_messages());
 }
@@ -96,10 +96,10 @@ TEST_F(SwapEngineTest, SwapFileHoldsTheImageOnlyWhileTheCommandRuns) {
 // also on the last screen line: ESC D ESC M makes a line below (scrolling
 // if need be) before ESC 7 saves the position that ESC 8 restores.
 TEST_F(SwapEngineTest, OnATerminalTheCursorReturnsToTheEndOfTheChildsOutput) {
-  host_.recording().error_is_terminal = true;
+  host_.recorded().error_is_terminal = true;
   SwapEngine engine(host_, Blocks(), nullptr);
   ASSERT_EQ(engine.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr), 0);
-  EXPECT_EQ(host_.recording().error_text, kSwapOutBytes + kSwapOutErase +
+  EXPECT_EQ(host_.recorded().err, kSwapOutBytes + kSwapOutErase +
                                               "\x1b" "D" "\x1b" "M" "\x1b" "7" + kSwapInBytes +
                                               kSwapInErase + "\x1b" "8");
 }
@@ -152,15 +152,15 @@ TEST_F(SwapEngineTest, NoStoreMeansNothingIsDone) {
       {"one byte more than the image", kImageSize + 1, false, "JUNKSIFT.SWP", 0},
   };
   for (const Case& c : cases) {
-    SwapTestHost host;
-    host.free_space = c.free_space;
-    host.floppy = c.floppy;
+    FaultHost host;
+    host.SetFreeSpace(c.free_space);
+    host.SetFloppy(c.floppy);
     SwapEngine engine(host, Blocks(), nullptr);
     ChildResult child{2, 0x0101};
     EXPECT_EQ(engine.SwapExec("/bin/sh /C touch ran.txt", c.swap_name, &child), c.result)
         << c.what;
     EXPECT_EQ(dir_.Exists("ran.txt"), c.result == 0) << c.what;
-    EXPECT_EQ(host.recording().error_text.empty(), c.result != 0) << c.what;
+    EXPECT_EQ(host.recorded().err.empty(), c.result != 0) << c.what;
     EXPECT_EQ(child.exit_status, 0) << c.what;
     EXPECT_FALSE(SwapFileExists()) << c.what;
     std::filesystem::remove(dir_.Path("ran.txt"));
@@ -204,7 +204,7 @@ TEST_F(SwapEngineTest, ExpandedMemoryIsUsedQuietlyAndSilencesLaterSwaps) {
   EXPECT_EQ(ems.frees, 1);
   EXPECT_EQ(ems.handles_open(), 0u);
   EXPECT_EQ(ems.restores, 1);
-  EXPECT_EQ(host_.recording().error_text, "");
+  EXPECT_EQ(host_.recorded().err, "");
   EXPECT_FALSE(engine.show_swap_messages());
   ExpectImageIntact();
 
@@ -212,7 +212,7 @@ TEST_F(SwapEngineTest, ExpandedMemoryIsUsedQuietlyAndSilencesLaterSwaps) {
   ems.free_pages = 11;
   ASSERT_EQ(engine.SwapExec("/bin/sh /C test -f JUNKSIFT.SWP", "JUNKSIFT.SWP", &child), 0);
   EXPECT_EQ(child.exit_status, 0);
-  EXPECT_EQ(host_.recording().error_text, "");
+  EXPECT_EQ(host_.recorded().err, "");
   EXPECT_FALSE(SwapFileExists());
   ExpectImageIntact();
 
@@ -234,7 +234,7 @@ TEST_F(SwapEngineTest, FailedMoveOutDoesNotRunTheCommand) {
   SwapEngine engine(host_, Blocks(), &ems);
   ChildResult child;
   EXPECT_EQ(engine.SwapExec("/bin/sh /C touch ran.txt", "JUNKSIFT.SWP", &child), 1);
-  EXPECT_TRUE(host_.started.empty());
+  EXPECT_TRUE(host_.runs().empty());
   EXPECT_FALSE(dir_.Exists("ran.txt"));
   EXPECT_EQ(ems.restores, 1);
   EXPECT_EQ(ems.handles_open(), 0u);

@@ -169,6 +169,9 @@ class FaultHost : public Host {
     sync_fault_code_ = code;
   }
   void SetProgramDir(std::string dir) { program_dir_ = std::move(dir); }
+  // Every FreeSpace answers bytes; every IsFloppyDrive answers true.
+  void SetFreeSpace(int64_t bytes) { free_space_ = bytes; }
+  void SetFloppy(bool floppy) { floppy_ = floppy; }
   void SetEnv(const std::string& name, std::string value) { env_[name] = std::move(value); }
   void UnsetEnv(const std::string& name) { env_[name].reset(); }
 
@@ -181,6 +184,8 @@ class FaultHost : public Host {
   int silences() const { return silences_; }
   bool break_checking() const { return break_checking_; }
   int now_calls() const { return now_calls_; }
+  // The path of the last FreeSpace question.
+  const std::string& space_asked_for() const { return space_asked_for_; }
   // The paths given to SyncFileSystem, in order.
   const std::vector<std::string>& synced_file_systems() const { return synced_file_systems_; }
 
@@ -253,9 +258,16 @@ class FaultHost : public Host {
     return base_.SameFileSystem(a, b);
   }
   Status FreeSpace(const std::string& path, int64_t* bytes) override {
+    space_asked_for_ = path;
+    if (free_space_) {
+      *bytes = *free_space_;
+      return Status::Ok();
+    }
     return base_.FreeSpace(path, bytes);
   }
-  bool IsFloppyDrive(const std::string& path) override { return base_.IsFloppyDrive(path); }
+  bool IsFloppyDrive(const std::string& path) override {
+    return floppy_ || base_.IsFloppyDrive(path);
+  }
   std::string ProgramDir() override { return program_dir_ ? *program_dir_ : base_.ProgramDir(); }
 
   LocalTime Now() override {
@@ -407,6 +419,9 @@ class FaultHost : public Host {
   int sync_fault_code_ = kDosWriteFault;
   std::vector<std::string> synced_file_systems_;
   std::optional<std::string> program_dir_;
+  std::optional<int64_t> free_space_;
+  bool floppy_ = false;
+  std::string space_asked_for_;
   std::map<std::string, std::optional<std::string>> env_;
   std::vector<std::function<void()>> hooks_;
 };
