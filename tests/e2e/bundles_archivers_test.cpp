@@ -34,17 +34,23 @@ void WriteSourceFiles(const TempDir& dir) {
 }
 const std::vector<std::string> kSourceFiles = {"0000AAAA.PKT", "0000bbbb.pkt", "README.TXT"};
 
+// A program directory configured for the kit, and a bundle made by the
+// kit's archiver from the source packets.
+void LayOutBundle(const ArchiverKit& kit, ProgramDir& prog, const std::string& bundle) {
+  prog.WriteConfig(BundleConfig(ArchiverLines(kit.type, kit.unpack, kit.pack)));
+  WriteSourceFiles(prog.root());
+  prog.root().MakeDir("mail");
+  ASSERT_EQ(CreateArchive(kit, prog.Path("src"), bundle, kSourceFiles).exit_code, 0);
+}
+
 class ArchiverRoundTrip : public ::testing::TestWithParam<ArchiverKit> {};
 
 TEST_P(ArchiverRoundTrip, RepackedBundleHoldsTheKeptMessagesOnly) {
   const ArchiverKit& kit = GetParam();
   if (!KitAvailable(kit)) GTEST_SKIP() << kit.needs << " not installed";
   ProgramDir prog;
-  prog.WriteConfig(BundleConfig(ArchiverLines(kit.type, kit.unpack, kit.pack)));
-  WriteSourceFiles(prog.root());
-  prog.root().MakeDir("mail");
   const std::string bundle = prog.Path("mail/0001F00D.MO0");
-  ASSERT_EQ(CreateArchive(kit, prog.Path("src"), bundle, kSourceFiles).exit_code, 0);
+  ASSERT_NO_FATAL_FAILURE(LayOutBundle(kit, prog, bundle));
 
   RunOutput r = prog.Run({prog.Path("mail/*.*")});
   EXPECT_EQ(r.exit_code, 0) << r.out;
@@ -71,11 +77,8 @@ TEST_P(ArchiverRoundTrip, RepackScriptPutsTheMessageBack) {
   const ArchiverKit& kit = GetParam();
   if (!KitAvailable(kit)) GTEST_SKIP() << kit.needs << " not installed";
   ProgramDir prog;
-  prog.WriteConfig(BundleConfig(ArchiverLines(kit.type, kit.unpack, kit.pack)));
-  WriteSourceFiles(prog.root());
-  prog.root().MakeDir("mail");
   const std::string bundle = prog.Path("mail/0001F00D.MO0");
-  ASSERT_EQ(CreateArchive(kit, prog.Path("src"), bundle, kSourceFiles).exit_code, 0);
+  ASSERT_NO_FATAL_FAILURE(LayOutBundle(kit, prog, bundle));
   ASSERT_EQ(prog.Run({prog.Path("mail/*.*")}).exit_code, 0);
 
   RunOutput repack =
