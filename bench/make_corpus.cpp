@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "config/config.h"
-#include "packets/kill_text_matcher.h"
-#include "packets/packed_message.h"
-#include "packets/rules.h"
+#include "ftn/packed_message.h"
+#include "rules/kill_text_matcher.h"
+#include "rules/rules.h"
 #include "support/text.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/config_reader.h"
-#include "packets/kill_text_matcher.h"
+#include "rules/kill_text_matcher.h"
 #include "support/text.h"
 
 namespace {

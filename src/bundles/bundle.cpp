@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include "bundles/arcmail_name.h"
 #include "bundles/archive_detect.h"
 #include "bundles/archiver_command.h"
+#include "bundles/arcmail_name.h"
 #include "bundles/bundle_lines.h"
-#include "bundles/inbound.h"
 #include "bundles/run_archiver.h"
-#include "packets/filter_packet.h"
+#include "filter/filter_packet.h"
+#include "filter/inbound.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -158,7 +158,9 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   for (const DirEntry& packet : packets) {
     packet_bytes += packet.size;
     if (packet.size > kEmptyPacketSize) {
-      FilterPacket(ctx, packet.name, type, path);
+      if (FilterPacket(ctx, packet.name, type, path) == PacketOutcome::kFiltered &&
+          ctx.config.inbound_mode)
+        HandOverFilteredPacket(ctx, packet.name);
     } else if (ctx.config.inbound_mode) {
       // Not read by the filter, but part of the bundle all the same.
       MoveToInbound(ctx, packet.name);

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace js {
 

@@ -1,10 +1,11 @@
-#include "bundles/classify.h"
+#include "driver/classify.h"
 
 #include <array>
 #include <string_view>
 
 #include "bundles/bundle.h"
-#include "packets/filter_packet.h"
+#include "filter/filter_packet.h"
+#include "filter/inbound.h"
 #include "support/text.h"
 
 namespace js {
@@ -38,7 +39,9 @@ void ClassifyMailFile(RunContext& ctx, const std::string& path) {
       return;
     case MailFileKind::kPacket:
       ctx.output.LogLine(false, "* Unpacked netmail: " + path);
-      FilterPacket(ctx, path, kArchiveNone, "");
+      if (FilterPacket(ctx, path, kArchiveNone, "") == PacketOutcome::kFiltered &&
+          ctx.config.inbound_mode)
+        HandOverFilteredPacket(ctx, path);
       ctx.output.LogLine(false, "");
       return;
     case MailFileKind::kBundleCandidate:

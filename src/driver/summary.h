@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
-#include "driver/run_counters.h"
+#include "run/run_context.h"
+#include "run/run_counters.h"
 
 namespace js {
 

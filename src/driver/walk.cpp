@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "bundles/classify.h"
+#include "driver/classify.h"
 #include "support/text.h"
 
 namespace js {

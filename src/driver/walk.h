@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace js {
 

@@ -1,16 +1,15 @@
-#include "packets/filter_packet.h"
+#include "filter/filter_packet.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "bundles/inbound.h"
-#include "packets/handle_match.h"
-#include "packets/message_reader.h"
-#include "packets/packet_job.h"
-#include "packets/packet_rewrite.h"
-#include "packets/rules.h"
-#include "packets/spam_archive.h"
+#include "filter/handle_match.h"
+#include "filter/packet_job.h"
+#include "filter/packet_rewrite.h"
+#include "filter/spam_archive.h"
+#include "ftn/message_reader.h"
+#include "rules/rules.h"
 #include "support/text.h"
 
 namespace js {
@@ -29,8 +28,8 @@ int32_t SizeForDisplay(int64_t size) {
 
 }  // namespace
 
-void FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
-                  const std::string& archive_name) {
+PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
+                           const std::string& archive_name) {
   PacketJob job;
   job.packet_name = packet_name;
   job.archive_type = archive_type;
@@ -59,13 +58,13 @@ void FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_t
       ctx.output.LogLine(false, "! PKT too big, " +
                                     NumberText(static_cast<int32_t>(kMaxPacketMessages)) +
                                     "+ messages in PKT-file, skipping");
-      return;
+      return PacketOutcome::kTooMany;
     case IndexOutcome::kNoMessages:
       ctx.output.LogLine(false, "! No messages in PKTfile, skipping");
-      return;
+      return PacketOutcome::kNoMessages;
     case IndexOutcome::kDamaged:
       ctx.output.LogLine(false, "! Damaged PKT-file, skipping: " + FileNamePart(packet_name));
-      return;
+      return PacketOutcome::kDamaged;
     case IndexOutcome::kOk:
       break;
   }
@@ -85,13 +84,7 @@ void FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_t
   if (job.changed) RewritePacket(ctx, job);
   job.bytes.Close();
   ctx.output.Flush();  // the packet's log and report lines in one write each
-
-  if (ctx.config.inbound_mode) {
-    // The hand-over moves the packet by its name: its new content must be
-    // in place first.
-    ctx.pending_packets.Commit(ctx.host);
-    MoveToInbound(ctx, packet_name);
-  }
+  return PacketOutcome::kFiltered;
 }
 
 }  // namespace js

@@ -2,16 +2,26 @@
 
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace js {
 
+// What FilterPacket did with a packet.
+enum class PacketOutcome {
+  kFiltered,    // every message tested; a rewrite (if any) is queued
+  kTooMany,     // skipped: more messages than the index holds
+  kNoMessages,  // skipped: no message in the packet
+  kDamaged,     // skipped: the structure breaks off
+};
+
 // Filters one FTN Type-2 packet: indexes it, tests every message against
-// the kill rules, files matches in the spam archive and rewrites the
-// packet without them; in inbound mode hands it to MoveToInbound.
+// the kill rules, files matches in the spam archive and queues the packet's
+// rewrite without them in ctx.pending_packets.  A skipped packet is left as
+// it is, with one line saying why.  The caller decides what happens to the
+// packet next (the inbound hand-over, a repack).
 // packet_name is used as given (relative names: the current directory);
 // archive_type is 0 for a bare packet, archive_name empty then.
-void FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
-                  const std::string& archive_name);
+PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
+                           const std::string& archive_name);
 
 }  // namespace js

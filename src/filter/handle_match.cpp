@@ -1,9 +1,9 @@
-#include "packets/handle_match.h"
+#include "filter/handle_match.h"
 
 #include <string>
 
-#include "packets/netmail_return.h"
-#include "packets/packet_header.h"
+#include "filter/netmail_return.h"
+#include "ftn/packet_header.h"
 #include "support/text.h"
 
 namespace js {

@@ -7,11 +7,11 @@
 
 #include <cstddef>
 
-#include "driver/run_context.h"
-#include "packets/packed_message.h"
-#include "packets/packet_job.h"
-#include "packets/rules.h"
-#include "packets/spam_archive.h"
+#include "filter/packet_job.h"
+#include "filter/spam_archive.h"
+#include "ftn/packed_message.h"
+#include "rules/rules.h"
+#include "run/run_context.h"
 
 namespace js {
 

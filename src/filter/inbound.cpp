@@ -1,4 +1,4 @@
-#include "bundles/inbound.h"
+#include "filter/inbound.h"
 
 #include <vector>
 
@@ -57,6 +57,11 @@ bool MoveToInbound(RunContext& ctx, const std::string& packet_name) {
   } while (!free && ctx.inbound_sequence < start + kFallbackTries);
   if (!free) return false;
   return host.RenameNoReplace(path, InboundFallbackName(inbound, ctx.inbound_sequence)).ok();
+}
+
+bool HandOverFilteredPacket(RunContext& ctx, const std::string& packet_name) {
+  ctx.pending_packets.Commit(ctx.host);
+  return MoveToInbound(ctx, packet_name);
 }
 
 }  // namespace js

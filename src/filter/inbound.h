@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run_context.h"
+#include "run/run_context.h"
 
 namespace js {
 
@@ -30,5 +30,10 @@ std::string InboundFallbackName(const std::string& inbound_dir, int32_t number);
 // packet_name: a full path, or a name relative to the current directory.
 // True when the packet now lies in the inbound directory.
 bool MoveToInbound(RunContext& ctx, const std::string& packet_name);
+
+// Hands a filtered packet over: its queued rewrite is committed first (the
+// hand-over moves the packet by its name, so its new content must be in
+// place), then MoveToInbound.
+bool HandOverFilteredPacket(RunContext& ctx, const std::string& packet_name);
 
 }  // namespace js

@@ -1,10 +1,10 @@
-#include "packets/netmail_return.h"
+#include "filter/netmail_return.h"
 
 #include <string>
 
-#include "driver/text_lines.h"
 #include "support/clock.h"
 #include "support/text.h"
+#include "support/text_lines.h"
 
 namespace js {
 

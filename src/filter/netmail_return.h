@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_context.h"
-#include "driver/stored_message.h"
-#include "packets/packed_message.h"
+#include "ftn/packed_message.h"
+#include "ftn/stored_message.h"
+#include "run/run_context.h"
 
 namespace js {
 

@@ -1,10 +1,10 @@
-#include "driver/operator_report.h"
+#include "filter/operator_report.h"
 
 #include <string>
 
-#include "driver/text_lines.h"
 #include "support/clock.h"
 #include "support/text.h"
+#include "support/text_lines.h"
 
 namespace js {
 

@@ -4,8 +4,8 @@
 // directory.
 #pragma once
 
-#include "driver/run_context.h"
-#include "driver/stored_message.h"
+#include "ftn/stored_message.h"
+#include "run/run_context.h"
 
 namespace js {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "packets/message_index.h"
-#include "packets/packet_bytes.h"
-#include "packets/packet_header.h"
+#include "ftn/message_index.h"
+#include "ftn/packet_bytes.h"
+#include "ftn/packet_header.h"
 
 namespace js {
 

@@ -1,4 +1,4 @@
-#include "packets/packet_rewrite.h"
+#include "filter/packet_rewrite.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 // Replaces a packet by a copy without the messages marked for removal.
 #pragma once
 
-#include "driver/run_context.h"
-#include "packets/packet_job.h"
+#include "filter/packet_job.h"
+#include "run/run_context.h"
 
 namespace js {
 

@@ -1,4 +1,4 @@
-#include "packets/repack_scripts.h"
+#include "filter/repack_scripts.h"
 
 #include "support/clock.h"
 #include "support/text.h"

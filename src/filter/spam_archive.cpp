@@ -1,4 +1,4 @@
-#include "packets/spam_archive.h"
+#include "filter/spam_archive.h"
 
 #include <cstdint>
 #include <limits>

@@ -4,7 +4,7 @@
 //
 // Durability: nothing written here may be lost once the packet it came
 // from is rewritten.  Files are written and closed here without syncing;
-// the commit of the pending packets (packets/pending_packets.h) syncs the
+// the commit of the pending packets (run/pending_packets.h) syncs the
 // archive's file system before it renames any rewritten packet over its
 // original.  Every failing file step ends the program with the run-time
 // error stop; whatever was written before stays.
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
-#include "packets/packet_job.h"
-#include "packets/repack_scripts.h"
+#include "filter/packet_job.h"
+#include "filter/repack_scripts.h"
+#include "run/run_context.h"
 
 namespace js {
 

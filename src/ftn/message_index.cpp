@@ -1,9 +1,9 @@
-#include "packets/message_index.h"
+#include "ftn/message_index.h"
 
 #include <cstring>
 
-#include "packets/packet_bytes.h"
-#include "packets/packet_header.h"
+#include "ftn/packet_bytes.h"
+#include "ftn/packet_header.h"
 
 namespace js {
 

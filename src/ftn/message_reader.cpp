@@ -1,9 +1,9 @@
-#include "packets/message_reader.h"
+#include "ftn/message_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "packets/packet_bytes.h"
+#include "ftn/packet_bytes.h"
 #include "support/text.h"
 
 namespace js {

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "packets/message_index.h"
-#include "packets/packed_message.h"
+#include "ftn/message_index.h"
+#include "ftn/packed_message.h"
 #include "platform/status.h"
 
 namespace js {

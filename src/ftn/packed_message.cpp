@@ -1,4 +1,4 @@
-#include "packets/packed_message.h"
+#include "ftn/packed_message.h"
 
 #include <algorithm>
 

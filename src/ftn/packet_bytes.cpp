@@ -1,4 +1,4 @@
-#include "packets/packet_bytes.h"
+#include "ftn/packet_bytes.h"
 
 #include <algorithm>
 #include <cstring>

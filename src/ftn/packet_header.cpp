@@ -1,4 +1,4 @@
-#include "packets/packet_header.h"
+#include "ftn/packet_header.h"
 
 #include "support/text.h"
 

@@ -1,4 +1,4 @@
-#include "driver/stored_message.h"
+#include "ftn/stored_message.h"
 
 #include <random>
 #include <unordered_set>

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "driver/text_lines.h"
 #include "support/text.h"
+#include "support/text_lines.h"
 
 namespace js {
 

@@ -22,7 +22,7 @@
 #include "platform/posix_console.h"
 #include "platform/posix_file.h"
 #include "platform/speaker.h"
-#include "support/paths.h"
+#include "platform/wildcard.h"
 
 namespace js {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "support/paths.h"
+#include "platform/wildcard.h"
 
 namespace js {
 namespace {

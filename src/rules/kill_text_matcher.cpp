@@ -1,4 +1,4 @@
-#include "packets/kill_text_matcher.h"
+#include "rules/kill_text_matcher.h"
 
 #include <algorithm>
 #include <type_traits>

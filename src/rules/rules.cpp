@@ -1,4 +1,4 @@
-#include "packets/rules.h"
+#include "rules/rules.h"
 
 #include <array>
 

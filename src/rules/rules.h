@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "config/config.h"
-#include "packets/kill_text_matcher.h"
-#include "packets/packed_message.h"
+#include "ftn/packed_message.h"
+#include "rules/kill_text_matcher.h"
 
 namespace js {
 

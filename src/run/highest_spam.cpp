@@ -1,4 +1,4 @@
-#include "driver/highest_spam.h"
+#include "run/highest_spam.h"
 
 #include <memory>
 

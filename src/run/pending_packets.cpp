@@ -1,4 +1,4 @@
-#include "packets/pending_packets.h"
+#include "run/pending_packets.h"
 
 #include <algorithm>
 

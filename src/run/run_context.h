@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "config/config.h"
-#include "driver/output.h"
-#include "driver/run_counters.h"
-#include "packets/kill_text_matcher.h"
-#include "packets/pending_packets.h"
 #include "platform/host.h"
 #include "platform/large_block.h"
+#include "rules/kill_text_matcher.h"
+#include "run/output.h"
+#include "run/pending_packets.h"
+#include "run/run_counters.h"
 #include "support/clock.h"
 
 namespace js {
@@ -51,7 +51,7 @@ struct RunContext {
   LargeBlock packet_buffer;    // 65,000 bytes
   LargeBlock message_buffer;   // 65,000 bytes
 
-  SwapEngine* swap_engine = nullptr;  // set by the driver
+  SwapEngine* swap_engine = nullptr;  // set by the run sequence
 
   // Rewritten packets not yet renamed over their originals; committed
   // before anything reads a packet's final content or name.

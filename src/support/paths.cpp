@@ -1,4 +1,4 @@
-// Pure path expansion and splitting.  WildcardMatch lives in wildcard.cpp.
+// Pure path expansion and splitting.
 #include "support/paths.h"
 
 #include <vector>

@@ -16,9 +16,4 @@ std::string ExpandPath(std::string_view base, std::string_view path);
 // Splits a path into its directory part (with trailing "/") and file part.
 void SplitPath(std::string_view path, std::string* dir, std::string* file);
 
-// DOS wildcard match, case-insensitive: "*" any run, "?" one character
-// (or none at the end of the name or extension part), "*.*" matches every
-// name with or without extension.
-bool WildcardMatch(std::string_view pattern, std::string_view name);
-
 }  // namespace js

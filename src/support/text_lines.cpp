@@ -1,4 +1,4 @@
-#include "driver/text_lines.h"
+#include "support/text_lines.h"
 
 namespace js {
 

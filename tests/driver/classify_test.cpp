@@ -1,4 +1,4 @@
-#include "bundles/classify.h"
+#include "driver/classify.h"
 
 #include <gtest/gtest.h>
 

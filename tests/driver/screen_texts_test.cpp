@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/output.h"
+#include "run/output.h"
 
 namespace js {
 namespace {

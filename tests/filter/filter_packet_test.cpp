@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
-#include "packets/filter_packet.h"
-#include "packets/rules.h"
+#include "filter/filter_packet.h"
+#include "filter/inbound.h"
+#include "rules/rules.h"
+#include "run/run_context.h"
 #include "support/text.h"
 #include "testing/fault_host.h"
 #include "testing/packet_builder.h"
@@ -73,7 +74,10 @@ class FilterTest : public ::testing::Test {
               const std::string& archive = "") {
     dir.Write("mail/" + name, bytes);
     ctx.kill_text_matcher.Build(ctx.config.kill_text);
-    FilterPacket(ctx, dir.Path("mail/" + name), archive_type, archive);
+    const std::string path = dir.Path("mail/" + name);
+    if (FilterPacket(ctx, path, archive_type, archive) == PacketOutcome::kFiltered &&
+        ctx.config.inbound_mode)
+      HandOverFilteredPacket(ctx, path);  // as the walk does
     ctx.pending_packets.Commit(host);
     ctx.output.Flush();
   }

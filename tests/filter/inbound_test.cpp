@@ -1,4 +1,4 @@
-#include "bundles/inbound.h"
+#include "filter/inbound.h"
 
 #include <gtest/gtest.h>
 

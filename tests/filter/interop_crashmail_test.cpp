@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
-#include "packets/filter_packet.h"
-#include "testing/fault_host.h"
+#include "filter/filter_packet.h"
+#include "run/run_context.h"
 #include "testing/crashmail.h"
+#include "testing/fault_host.h"
 #include "testing/program_run.h"
 #include "testing/temp_dir.h"
 

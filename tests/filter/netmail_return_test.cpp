@@ -1,6 +1,6 @@
 // Returned netmail: the whole message byte for byte, the kludges copied
 // from the removed message, and the ways the return can fail.
-#include "packets/netmail_return.h"
+#include "filter/netmail_return.h"
 
 #include <gtest/gtest.h>
 

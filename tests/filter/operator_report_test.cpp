@@ -1,6 +1,6 @@
 // The operator's netmail report, byte for byte, and what happens when it
 // cannot be written.
-#include "driver/operator_report.h"
+#include "filter/operator_report.h"
 
 #include <gtest/gtest.h>
 

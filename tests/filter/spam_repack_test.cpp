@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "packets/repack_scripts.h"
+#include "filter/repack_scripts.h"
 #include "testing/program_run.h"
 #include "testing/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "packets/packet_header.h"
+#include "ftn/packet_header.h"
 #include "testing/packet_builder.h"
 
 namespace js {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "packets/message_index.h"
-#include "packets/packet_bytes.h"
+#include "ftn/message_index.h"
+#include "ftn/packet_bytes.h"
 #include "platform/host.h"
 #include "testing/packet_builder.h"
 #include "testing/temp_dir.h"

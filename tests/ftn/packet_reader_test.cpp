@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "packets/message_index.h"
-#include "packets/message_reader.h"
-#include "packets/packet_bytes.h"
+#include "ftn/message_index.h"
+#include "ftn/message_reader.h"
+#include "ftn/packet_bytes.h"
 #include "testing/packet_builder.h"
 
 namespace js {

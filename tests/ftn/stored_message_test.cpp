@@ -1,6 +1,6 @@
 // Stored messages: the header bytes, the date field, MSGID lines and the
 // choice of a message number that never replaces an existing file.
-#include "driver/stored_message.h"
+#include "ftn/stored_message.h"
 
 #include <gtest/gtest.h>
 

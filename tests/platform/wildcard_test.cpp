@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/paths.h"
+#include "platform/wildcard.h"
 
 namespace js {
 namespace {

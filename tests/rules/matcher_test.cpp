@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "packets/kill_text_matcher.h"
+#include "rules/kill_text_matcher.h"
 #include "support/text.h"
 
 namespace js {

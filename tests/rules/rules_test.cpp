@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "packets/rules.h"
+#include "rules/rules.h"
 
 namespace js {
 namespace {

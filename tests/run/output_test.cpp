@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/output.h"
+#include "run/output.h"
 #include "testing/fault_host.h"
 #include "testing/temp_dir.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_context.h"
-#include "packets/filter_packet.h"
-#include "packets/pending_packets.h"
-#include "packets/rules.h"
+#include "filter/filter_packet.h"
+#include "rules/rules.h"
+#include "run/pending_packets.h"
+#include "run/run_context.h"
 #include "testing/fault_host.h"
 #include "testing/packet_builder.h"
 #include "testing/temp_dir.h"
