@@ -1,7 +1,6 @@
 #include "filter/filter_packet.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "filter/handle_match.h"
@@ -37,11 +36,9 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
 
   Status status = job.bytes.Open(ctx.host, packet_name);
   if (!status.ok()) RuntimeError(ctx.host, status.code(), kFilterPacket);
-  const uint8_t* head = nullptr;
   size_t got = 0;
-  status = job.bytes.View(0, job.header.bytes.size(), &head, &got);
+  status = job.bytes.Read(0, job.header.bytes.size(), job.header.bytes.data(), &got);
   if (!status.ok()) RuntimeError(ctx.host, status.code(), kFilterPacket);
-  std::memcpy(job.header.bytes.data(), head, got);
 
   const int64_t size = job.bytes.size();
   ctx.counters.packet_count = AddWrapping(ctx.counters.packet_count, 1);

@@ -61,9 +61,9 @@ Status BuildMessageIndex(PacketBytes& bytes, MessageIndex* index) {
       index->outcome = IndexOutcome::kTooMany;
       return Status::Ok();
     }
-    const uint8_t* word = nullptr;
+    uint8_t word[2];
     size_t got = 0;
-    Status status = bytes.View(pos, 2, &word, &got);
+    Status status = bytes.Read(pos, 2, word, &got);
     if (!status.ok()) return status;
 
     // The end: nothing left, a lone zero byte, or the terminator.

@@ -22,13 +22,14 @@ Status ReadName(PacketBytes& bytes, int64_t* pos, size_t max, std::string* out) 
   Status status = bytes.FindZero(*pos, &zero);
   if (!status.ok()) return status;
   if (zero < 0) return Status::Error(kDosReadFault);
-  const size_t length = static_cast<size_t>(zero - *pos);
-  const uint8_t* data = nullptr;
+  const size_t length = std::min(static_cast<size_t>(zero - *pos), kCollectLimit);
+  uint8_t collected[kCollectLimit];
   size_t got = 0;
-  status = bytes.View(*pos, std::min(length, kCollectLimit), &data, &got);
+  status = bytes.Read(*pos, length, collected, &got);
   if (!status.ok()) return status;
-  std::string collected(reinterpret_cast<const char*>(data), got);
-  *out = Cut(TrimLeft(TrimRight(collected)), max);
+  if (got < length) return Status::Error(kDosReadFault);
+  *out = Cut(TrimLeft(TrimRight(std::string_view(reinterpret_cast<const char*>(collected), got))),
+             max);
   *pos = zero + 1;
   return Status::Ok();
 }
@@ -38,9 +39,9 @@ Status ReadName(PacketBytes& bytes, int64_t* pos, size_t max, std::string* out) 
 Status ReadPackedMessage(PacketBytes& bytes, const MessageIndex& index, size_t k,
                          PackedMessage* message) {
   const IndexRow& row = index.rows.at(k - 1);
-  const uint8_t* head = nullptr;
+  uint8_t head[kPackedHeadSize];
   size_t got = 0;
-  Status status = bytes.View(row.offset, kPackedHeadSize, &head, &got);
+  Status status = bytes.Read(row.offset, kPackedHeadSize, head, &got);
   if (!status.ok()) return status;
   if (got < kPackedHeadSize) return Status::Error(kDosReadFault);
 
@@ -75,10 +76,9 @@ Status ReadPackedMessage(PacketBytes& bytes, const MessageIndex& index, size_t k
     text.append(reinterpret_cast<const char*>(data), got);
     at += static_cast<int64_t>(got);
   }
-  if (k == index.count()) {
-    const size_t room = kMessageTextLimit - text.size();
-    text.append(std::min<size_t>(2, room), '\0');
-  }
+  // The last message carries one zero byte more, as where a well-formed
+  // packet holds its terminator.
+  if (k == index.count() && text.size() < kMessageTextLimit) text.push_back('\0');
   return Status::Ok();
 }
 

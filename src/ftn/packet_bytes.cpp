@@ -82,6 +82,20 @@ Status PacketBytes::View(int64_t offset, size_t n, const uint8_t** data, size_t*
   return Status::Ok();
 }
 
+Status PacketBytes::Read(int64_t offset, size_t n, uint8_t* out, size_t* got) {
+  *got = 0;
+  while (*got < n) {
+    const uint8_t* data = nullptr;
+    size_t piece = 0;
+    Status status = View(offset + static_cast<int64_t>(*got), n - *got, &data, &piece);
+    if (!status.ok()) return status;
+    if (piece == 0) break;
+    std::memcpy(out + *got, data, piece);
+    *got += piece;
+  }
+  return Status::Ok();
+}
+
 Status PacketBytes::FindZero(int64_t from, int64_t* at) {
   *at = -1;
   int64_t pos = from;

@@ -48,6 +48,11 @@ class PacketBytes {
   // then empty).
   Status View(int64_t offset, size_t n, const uint8_t** data, size_t* got);
 
+  // Copies the bytes [offset, offset + n) to out, through as many windows
+  // as it takes: *got is n, or less when the packet ends first.  A failed
+  // read is returned.
+  Status Read(int64_t offset, size_t n, uint8_t* out, size_t* got);
+
   // Offset of the first zero byte at or after from, or -1 when the packet
   // has none up to its end.
   Status FindZero(int64_t from, int64_t* at);
