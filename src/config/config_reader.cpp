@@ -136,9 +136,13 @@ void ApplyAreaKill(std::string_view line, std::vector<AreaRule>* table) {
 
 }  // namespace
 
+bool IsInboundSwitch(std::string_view parameter) {
+  return UpCaseText(parameter).find("/INBOUND") != std::string::npos &&
+         std::count(parameter.begin(), parameter.end(), '/') == 1;
+}
+
 void BeginConfiguration(const std::vector<std::string>& args, Configuration* config) {
-  config->inbound_mode =
-      args.size() >= 2 && UpCaseText(args[1]).find("/INBOUND") != std::string::npos;
+  config->inbound_mode = args.size() >= 2 && IsInboundSwitch(args[1]);
   for (std::string& command : config->unpack_commands) command.clear();
   for (std::string& command : config->pack_commands) command.clear();
   config->kill_from.clear();

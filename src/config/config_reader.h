@@ -13,9 +13,15 @@
 
 namespace js {
 
+// True when a command-line parameter is the inbound switch: it contains
+// "/INBOUND" in any case, and that is its only "/" (so a path such as
+// /var/spool/ftn/inbound/a.pkt, which the shell made from an unquoted
+// mask, is a name, not the switch).
+bool IsInboundSwitch(std::string_view parameter);
+
 // Prepares a configuration for reading: sets inbound_mode from the second
-// command-line parameter (args[0] is the mask; contains "/INBOUND" in any
-// case), and empties the command tables, rule tables and own address; the
+// command-line parameter (args[0] is the mask; see IsInboundSwitch), and
+// empties the command tables, rule tables and own address; the
 // other settings keep their defaults.
 void BeginConfiguration(const std::vector<std::string>& args, Configuration* config);
 

@@ -6,6 +6,7 @@
 #include "bundles/bundle.h"
 #include "filter/filter_packet.h"
 #include "filter/inbound.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace js {
@@ -22,10 +23,12 @@ constexpr std::array<std::string_view, 6> kPacketMarks = {".CUT", ".HUT", ".DUT"
 }  // namespace
 
 MailFileKind ClassifyPath(const std::string& path) {
-  // Marks are searched anywhere in the path, not only in the extension, so
-  // a mark in a directory name decides for every file below it.  Names on
-  // disk come in either case.
-  const std::string upper = UpCaseText(path);
+  // Marks are searched in the file name only: a directory such as
+  // /mnt/My.Cloud/ or ~/.flows/ decides nothing for the files below it.
+  // Names on disk come in either case.
+  std::string dir, name;
+  SplitPath(path, &dir, &name);
+  const std::string upper = UpCaseText(name);
   for (std::string_view mark : kFlowFileMarks)
     if (upper.find(mark) != std::string::npos) return MailFileKind::kFlowFile;
   for (std::string_view mark : kPacketMarks)

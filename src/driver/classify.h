@@ -8,8 +8,9 @@ namespace js {
 
 enum class MailFileKind { kFlowFile, kPacket, kBundleCandidate };
 
-// Sorts a walk entry by its path text alone (case-insensitive marks
-// anywhere in the path; flow-file marks first).
+// Sorts a walk entry by its path text alone: case-insensitive marks
+// anywhere in its file name (never in a directory name), flow-file marks
+// first.
 MailFileKind ClassifyPath(const std::string& path);
 
 // Leaves flow files alone, filters bare packets, hands the rest to

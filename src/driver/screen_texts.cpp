@@ -1,5 +1,6 @@
 #include "driver/screen_texts.h"
 
+#include "config/config_reader.h"
 #include "support/text.h"
 
 namespace js {
@@ -41,10 +42,11 @@ std::vector<std::string> ExpandedMaskLines(const std::vector<std::string>& args)
   bool expanded = false;
   if (args.size() > 2) {
     expanded = true;
-  } else if (args.size() == 2) {
-    // "name1 name2" without a switch: two names the shell made from a mask.
-    expanded = !HasWildcard(args[0]) &&
-               UpCaseText(args[1]).find("/INBOUND") == std::string::npos;
+  } else if (args.size() == 2 && !IsInboundSwitch(args[1])) {
+    // "name1 name2" without a switch: two names the shell made from a mask
+    // (a name holding "/inbound/" is no switch either); after a mask, a
+    // path where the switch belongs.
+    expanded = !HasWildcard(args[0]) || args[1].find('/') != std::string::npos;
   }
   if (!expanded) return {};
   return {

@@ -14,7 +14,9 @@ std::vector<std::string> FarewellLines();
 
 // When the operator forgets to quote the mask, the shell hands the program
 // every matching name instead.  Returns the lines that explain it, or none
-// when the parameters look like a mask and an optional switch.
+// when the parameters look like a mask and an optional switch: more than
+// two parameters, or a second one that is not the switch (see
+// IsInboundSwitch) after a name or holding a path, are refused.
 std::vector<std::string> ExpandedMaskLines(const std::vector<std::string>& args);
 
 }  // namespace js

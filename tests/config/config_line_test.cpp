@@ -292,6 +292,7 @@ TEST(BeginConfiguration, InboundSwitchComesFromTheSecondParameterOnly) {
       {{"/INBOUND"}, false},
       {{"/INBOUND", "*.*"}, false},
       {{"*.*", "-q", "/INBOUND"}, false},
+      {{"/in/a.pkt", "/var/spool/ftn/inbound/b.pkt"}, false},  // a name, no switch
   };
   for (const InboundCase& tc : cases) {
     Configuration c;

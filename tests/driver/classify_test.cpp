@@ -5,7 +5,7 @@
 namespace js {
 namespace {
 
-TEST(ClassifyPath, MarksAnywhereInThePathInEitherCase) {
+TEST(ClassifyPath, MarksInTheFileNameInEitherCase) {
   struct Case {
     const char* path;
     MailFileKind kind;
@@ -25,9 +25,15 @@ TEST(ClassifyPath, MarksAnywhereInThePathInEitherCase) {
       {"/out/00A1002B.ILO", MailFileKind::kFlowFile},
       {"/out/0001F00D.MO0", MailFileKind::kBundleCandidate},
       {"/in/README.TXT", MailFileKind::kBundleCandidate},
-      {"/mail.flo/0001F00D.MO0", MailFileKind::kFlowFile},  // mark in a directory
-      {"/out.pkt/0001F00D.MO0", MailFileKind::kPacket},
-      {"/x.clo/a.pkt", MailFileKind::kFlowFile},  // flow marks come first
+      {"/out/a.pkt.clo", MailFileKind::kFlowFile},  // flow marks come first
+      {"/out/a.PKT.bak", MailFileKind::kPacket},    // a mark anywhere in the name
+      // Marks in directory names decide nothing.
+      {"/mail.flo/0001F00D.MO0", MailFileKind::kBundleCandidate},
+      {"/out.pkt/0001F00D.MO0", MailFileKind::kBundleCandidate},
+      {"/x.clo/a.pkt", MailFileKind::kPacket},
+      {"/mnt/My.Cloud/in/22a33b00.pkt", MailFileKind::kPacket},
+      {"/home/fido/.flows/0001f00d.mo0", MailFileKind::kBundleCandidate},
+      {"0001F00D.MO0", MailFileKind::kBundleCandidate},  // a bare name
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifyPath(c.path), c.kind) << c.path;
 }

@@ -21,6 +21,11 @@ TEST(ExpandedMask, RecognisesWhatTheShellExpanded) {
       {{"/in/a.pkt", "/in/b.pkt"}, true},
       {{"/in/a.pkt", "/in/b.pkt", "/INBOUND"}, true},
       {{"/in/*.*", "/INBOUND", "extra"}, true},
+      {{"/in/*.*", "x/InBoundy"}, false},       // still the switch
+      // Names from an inbound directory hold "/INBOUND" but are no switch.
+      {{"/ftn/inbound/a.pkt", "/ftn/inbound/b.pkt"}, true},
+      {{"/ftn/in/*.pkt", "/ftn/inbound/b.pkt"}, true},
+      {{"/INBOUND/a.pkt", "/INBOUND/b.pkt"}, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(!ExpandedMaskLines(c.args).empty(), c.expanded) << c.args[0] << " x" << c.args.size();
