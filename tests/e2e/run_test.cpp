@@ -56,10 +56,13 @@ TEST(Run, MissingConfigurationStopsBeforeTouchingAnything) {
 TEST(Run, UnquotedMaskExpandedByTheShellIsExplained) {
   ProgramDir prog;
   prog.WriteConfig("");
-  RunOutput r = prog.Run({prog.Path("mail/a.pkt"), prog.Path("mail/b.pkt")});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(Contains(r.out, "Quote the mask")) << r.out;
-  EXPECT_EQ(FilesBelow(prog.prog()), (std::vector<std::string>{"JUNKSIFT.CFG", "junksift"}));
+  for (const char* dir : {"mail/", "ftn/inbound/"}) {
+    // Names from a directory called inbound hold "/INBOUND" too.
+    RunOutput r = prog.Run({prog.Path(dir) + "a.pkt", prog.Path(dir) + "b.pkt"});
+    EXPECT_EQ(r.exit_code, 1) << dir;
+    EXPECT_TRUE(Contains(r.out, "Quote the mask")) << r.out;
+    EXPECT_EQ(FilesBelow(prog.prog()), (std::vector<std::string>{"JUNKSIFT.CFG", "junksift"}));
+  }
 }
 
 TEST(Run, WalksTheMailDirectoryAndKeepsTheLog) {
