@@ -25,7 +25,6 @@ namespace {
 
 constexpr size_t kMaxLine = 255;
 constexpr size_t kTabWidth = 8;
-constexpr std::string_view kConfigFileName = "JUNKSIFT.CFG";
 
 // Every TAB becomes eight blanks at its own place (no tab stops); the
 // result is cut to 255 characters, as the line was before.
@@ -206,12 +205,12 @@ void ApplyConfigurationLine(std::string_view raw_line, std::string_view current_
   }
 }
 
-ConfigResult ReadConfiguration(Host& host, const std::vector<std::string>& args,
-                               Configuration* config) {
+ConfigResult ReadConfiguration(Host& host, const std::string& path,
+                               const std::vector<std::string>& args, Configuration* config) {
   BeginConfiguration(args, config);
 
   std::unique_ptr<File> file;
-  if (!host.OpenFile(std::string(kConfigFileName), OpenMode::kRead, &file).ok() || !file) {
+  if (!host.OpenFile(path, OpenMode::kRead, &file).ok() || !file) {
     return ConfigResult::kMissing;
   }
   const std::string current_dir = host.CurrentDir();

@@ -33,16 +33,13 @@ void ApplyConfigurationLine(std::string_view raw_line, std::string_view current_
 
 enum class ConfigResult { kRead, kMissing };
 
-// Reads "JUNKSIFT.CFG" from the current directory (the program's
-// directory) through the host; relative paths in it are taken against
-// host.CurrentDir().  Lines end in CR LF, a bare LF or a bare CR; a Ctrl-Z
+// Reads the configuration file at path (normally JUNKSIFT.CFG in the home
+// directory, which is current) through the host; relative paths in it are
+// taken against host.CurrentDir().  Lines end in CR LF, a bare LF or a bare CR; a Ctrl-Z
 // ends the file.  kMissing when it cannot be opened or a read fails (the
 // settings are then incomplete); the caller then writes
-// kMissingConfigMessage and ends with exit code 0.
-ConfigResult ReadConfiguration(Host& host, const std::vector<std::string>& args,
-                               Configuration* config);
-
-inline constexpr std::string_view kMissingConfigMessage =
-    "Error opening JUNKSIFT.CFG must be in same directory as JUNKSIFT.EXE";
+// where the configuration was looked for and ends the run.
+ConfigResult ReadConfiguration(Host& host, const std::string& path,
+                               const std::vector<std::string>& args, Configuration* config);
 
 }  // namespace js

@@ -4,6 +4,8 @@
 
 #include "bundles/bundle.h"
 #include "config/config_reader.h"
+#include "driver/command_line.h"
+#include "driver/home.h"
 #include "driver/screen_texts.h"
 #include "driver/summary.h"
 #include "driver/walk.h"
@@ -73,7 +75,7 @@ void WriteStartLines(RunContext& ctx) {
 }
 
 void SplitMask(RunContext& ctx) {
-  const std::string mask = ExpandPath(ctx.program_dir, ctx.args[0]);
+  const std::string mask = ExpandPath(ctx.home_dir, ctx.args[0]);
   std::string dir, pattern;
   SplitPath(mask, &dir, &pattern);
   ctx.mask_dir = dir;
@@ -85,11 +87,11 @@ void EndSequence(RunContext& ctx) {
   if (!ctx.config.inbound_mode) ClearWorkPackets(ctx);
   PrintSummary(ctx);
   ctx.output.LogLine(false, "");
-  ChangeDir(host, ctx.program_dir);
-  SaveHighestSpamNumber(host, ctx.program_dir + "SPAMMED/HIGHEST.DAT", ctx.highest_spam_number);
+  ChangeDir(host, ctx.home_dir);
+  SaveHighestSpamNumber(host, ctx.home_dir + "SPAMMED/HIGHEST.DAT", ctx.highest_spam_number);
   ctx.output.CloseReport();
   WriteOperatorReport(ctx);
-  if (ctx.counters.spam_count == 0) DeleteFile(host, ctx.program_dir + "REPORT.TXT");
+  if (ctx.counters.spam_count == 0) DeleteFile(host, ctx.home_dir + "REPORT.TXT");
   if (ctx.output.log_is_open()) {
     ctx.output.WriteLogBanner("Closed");
     ctx.output.CloseLog();
@@ -103,39 +105,76 @@ void EndSequence(RunContext& ctx) {
   console.SetAttribute(kNormalAttribute);
 }
 
-}  // namespace
+// The home directory, the configuration file and the reason a run cannot
+// start there.
+struct Place {
+  Home home;
+  std::string config_path;
+};
 
-int RunJunksift(Host& host, const std::vector<std::string>& args) {
-  RunContext ctx(host);
-  ctx.args = args;
-  ctx.stopwatches.StartAll(host.Now());
+Place FindPlace(Host& host, const CommandLine& cl) {
+  HomeInputs in;
+  in.start_dir = host.CurrentDir();
+  in.option = cl.home;
+  (void)host.GetEnv("JUNKSIFT_HOME", &in.env);
+  in.program_dir = host.ProgramDir();
+  in.program_dir_has_config = host.FileExists(in.program_dir + "JUNKSIFT.CFG");
+  in.installed_default = JS_DEFAULT_HOME;
+  Place place;
+  place.home = ChooseHome(in);
+  place.config_path = ConfigFilePath(in.start_dir, cl.config, place.home);
+  return place;
+}
 
-  Console& console = host.console();
+// Lines that go to the screen even in a quiet run: standard error then.
+void WriteProblem(Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (console.quiet()) console.WriteError(line + "\n");
+    else console.WriteLine(line);
+  }
+}
+
+std::vector<std::string> MissingConfigLines(const Place& place) {
+  return {"Error opening " + place.config_path,
+          "The configuration must be in the home directory " + place.home.dir + " (" +
+              place.home.source + ") or be named by --config; see junksift --help"};
+}
+
+std::vector<std::string> NoHomeLines(const Place& place) {
+  return {"Cannot enter the home directory " + place.home.dir + " (" + place.home.source + ")",
+          "Create it, or name another with --home or JUNKSIFT_HOME; see junksift --help"};
+}
+
+void WriteBanner(Console& console) {
   console.SetAttribute(kLogAttribute);
   console.Clear();
   console.SetAttribute(kBannerAttribute);
   console.WriteLine(BannerLine());
   console.SetAttribute(kNormalAttribute);
+}
 
-  if (args.empty()) {
-    WriteScreenLines(console, UsageLines());
-    return 0;
-  }
-  if (std::vector<std::string> lines = ExpandedMaskLines(args); !lines.empty()) {
-    WriteScreenLines(console, lines);
-    return 1;
-  }
+// One run over the mask of the command line.
+int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
+  RunContext ctx(host);
+  ctx.args = cl.params;
+  ctx.stopwatches.StartAll(host.Now());
+  Console& console = host.console();
+  WriteBanner(console);
 
   if (!AllocateBlocks(ctx)) OutOfMemory(host, "the run's buffers");
   SwapEngine swap_engine(host, {&ctx.kill_text_block, &ctx.packet_buffer, &ctx.message_buffer},
                          nullptr);
   ctx.swap_engine = &swap_engine;
 
-  ctx.program_dir = host.ProgramDir();
-  ChangeDir(host, ctx.program_dir);
+  ctx.home_dir = place.home.dir;
+  if (!ChangeDir(host, ctx.home_dir)) {
+    WriteProblem(console, NoHomeLines(place));
+    return kExitConfiguration;
+  }
 
-  if (ReadConfiguration(host, args, &ctx.config) == ConfigResult::kMissing) {
-    console.WriteLine(kMissingConfigMessage);
+  if (ReadConfiguration(host, place.config_path, ctx.args, &ctx.config) ==
+      ConfigResult::kMissing) {
+    WriteProblem(console, MissingConfigLines(place));
     return 0;
   }
   StoreKillTextBlock(ctx.config.kill_text, &ctx.kill_text_block);
@@ -143,7 +182,7 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
 
   OpenLog(ctx);
   ctx.return_text = ExpandPath(host.CurrentDir(), "JUNKSIFT.TXT");
-  ctx.output.CreateReport(ctx.program_dir + "REPORT.TXT");
+  ctx.output.CreateReport(ctx.home_dir + "REPORT.TXT");
   ctx.stopwatches.Start(1, host.Now());
   if (ctx.output.log_is_open()) {
     ctx.output.WriteLogEmptyLine();
@@ -152,12 +191,12 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   WriteStartLines(ctx);
   SplitMask(ctx);
 
-  // Relative names: the program's directory is current, and MakeDirPath
-  // drops blanks, which must not touch a program directory holding one.
+  // Relative names: the home directory is current, and MakeDirPath
+  // drops blanks, which must not touch a home directory holding one.
   MakeDirPath(host, "SPAMMED");
-  ctx.highest_spam_number = LoadHighestSpamNumber(host, ctx.program_dir + "SPAMMED/HIGHEST.DAT");
+  ctx.highest_spam_number = LoadHighestSpamNumber(host, ctx.home_dir + "SPAMMED/HIGHEST.DAT");
   MakeDirPath(host, "TMP");
-  ctx.work_dir = ctx.program_dir + "TMP/";
+  ctx.work_dir = ctx.home_dir + "TMP/";
   ChangeDir(host, ctx.work_dir);
 
   console.BeginKeyPolling();
@@ -167,6 +206,37 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
 
   EndSequence(ctx);
   return 0;
+}
+
+}  // namespace
+
+int RunJunksift(Host& host, const std::vector<std::string>& args) {
+  Console& console = host.console();
+  CommandLine cl;
+  std::vector<std::string> problems;
+  if (!ParseCommandLine(args, &cl, &problems)) {
+    for (const std::string& line : problems) console.WriteError(line + "\n");
+    return kExitUsage;
+  }
+  if (cl.help) {
+    WriteScreenLines(console, HelpLines());
+    return 0;
+  }
+  if (cl.version) {
+    console.WriteLine(VersionLine());
+    return 0;
+  }
+  console.SetQuiet(cl.quiet);
+  if (args.empty()) {  // no word at all: the banner and the usage text
+    WriteBanner(console);
+    WriteScreenLines(console, UsageLines());
+    return 0;
+  }
+  if (cl.params.empty()) {
+    console.WriteError("junksift: no mask given\nTry 'junksift --help' for more information.\n");
+    return kExitUsage;
+  }
+  return RunOverMask(host, cl, FindPlace(host, cl));
 }
 
 }  // namespace js

@@ -61,7 +61,7 @@ void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits) {
     bytes += "\x01" "FMPT " + NumberText(own.point) + "\r";
     bytes += "\x01" "TOPT " + NumberText(own.point) + "\r";
   }
-  bytes += ReportLines(ctx.host, ctx.program_dir + "REPORT.TXT");
+  bytes += ReportLines(ctx.host, ctx.home_dir + "REPORT.TXT");
   bytes += "\r--- Junksift 1.5\r";
   bytes.push_back('\0');
 

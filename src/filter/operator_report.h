@@ -9,7 +9,7 @@
 
 namespace js {
 
-// Posts REPORT.TXT (in ctx.program_dir) as a private netmail to the
+// Posts REPORT.TXT (in ctx.home_dir) as a private netmail to the
 // operator when a netmail directory is configured and something was
 // removed.  Called after REPORT.TXT was closed.  The message file is made
 // exclusively (never over an existing one); when the directory refuses it

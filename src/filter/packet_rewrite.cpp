@@ -76,7 +76,7 @@ void RewritePacket(RunContext& ctx, PacketJob& job) {
   int64_t written = 0;
   Status status = WriteRewritten(host, job, temp_path, &written);
   if (!status.ok()) RuntimeError(host, status.code(), kRewritePacket);
-  pending.Add(host, temp_path, packet_path, {ExpandPath(current, ctx.program_dir + "SPAMMED/")},
+  pending.Add(host, temp_path, packet_path, {ExpandPath(current, ctx.home_dir + "SPAMMED/")},
               written);
   if (pending.Full()) pending.Commit(host);
 }

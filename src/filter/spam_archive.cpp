@@ -15,7 +15,7 @@ constexpr const char* kAddRepackEntry = "AddRepackEntry";
 }  // namespace
 
 SpamArchive::SpamArchive(RunContext& ctx)
-    : ctx_(ctx), dir_(ctx.program_dir + "SPAMMED/") {}
+    : ctx_(ctx), dir_(ctx.home_dir + "SPAMMED/") {}
 
 int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path) {
   Host& host = ctx_.host;

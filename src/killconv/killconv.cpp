@@ -1,7 +1,9 @@
 #include "killconv/killconv.h"
 
+#include <array>
 #include <memory>
 
+#include "support/options.h"
 #include "support/text.h"
 #include "support/text_lines.h"
 
@@ -36,8 +38,45 @@ void ConvertKillList(Host& host) {
   in->Close();
 }
 
-int RunKillConv(Host& host) {
-  host.console().WriteLine(kKillConvBanner);
+namespace {
+
+constexpr std::array<OptionSpec, 3> kOptions = {{
+    {"--help", false, "-h"},
+    {"--version", false, {}},
+    {"--home", true, {}},
+}};
+
+constexpr int kExitUsage = 1;
+
+int UsageError(Console& console, const std::string& problem) {
+  console.WriteError("killconv: " + problem + "\nTry 'killconv --help' for more information.\n");
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunKillConv(Host& host, const std::vector<std::string>& args) {
+  Console& console = host.console();
+  ParsedOptions options;
+  std::string error;
+  if (!ParseOptions(args, kOptions, &options, &error)) return UsageError(console, error);
+  if (options.Has("--help")) {
+    console.WriteLine("Usage: killconv [--home DIR]");
+    console.WriteLine("Turns the kill entries (lines with /XXX) of QWIRN.OT into KILLTEXT lines");
+    console.WriteLine("in JUNKSIFT.INC, both in DIR (default: the current directory), for you to");
+    console.WriteLine("copy into JUNKSIFT.CFG.  See killconv(1).");
+    return 0;
+  }
+  if (options.Has("--version")) {
+    console.WriteLine("killconv " JS_VERSION);
+    return 0;
+  }
+  if (!options.params.empty()) return UsageError(console, "unexpected parameter " + options.params[0]);
+  const std::string home = options.Value("--home");
+  if (!home.empty() && !host.ChangeDir(home).ok()) {
+    return UsageError(console, "cannot enter the directory " + home);
+  }
+  console.WriteLine(kKillConvBanner);
   ConvertKillList(host);
   return 0;
 }

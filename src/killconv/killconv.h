@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -28,8 +29,12 @@ bool ConvertKillLine(std::string_view line, std::string* output);
 // line and keeps the lines already written.  Output lines end in CR LF.
 void ConvertKillList(Host& host);
 
-// The program: the banner on standard output, the conversion; the exit
-// status is always 0.
-int RunKillConv(Host& host);
+// The program with its parameters (argv[1..]):
+//   killconv [--home DIR]   converts in DIR (default: the current directory)
+//   killconv --help | --version
+// The banner on standard output, then the conversion; exit status 0.  An
+// unknown option or parameter, or a DIR that cannot be entered, gives a
+// line on standard error and exit status 1, and nothing is converted.
+int RunKillConv(Host& host, const std::vector<std::string>& args);
 
 }  // namespace js

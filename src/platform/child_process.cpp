@@ -16,7 +16,8 @@ namespace {
 // Signals whose disposition a child must not inherit from us.
 constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD};
 
-[[noreturn]] void ExecChild(int report_fd, char* const* argv) {
+[[noreturn]] void ExecChild(int report_fd, char* const* argv, int null_fd) {
+  if (null_fd >= 0) ::dup2(null_fd, STDOUT_FILENO);
   for (int sig : kResetSignals) ::signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -46,7 +47,8 @@ int StartErrorFromErrno(int err) {
 
 }  // namespace
 
-ChildResult RunChild(const std::string& program, const std::vector<std::string>& args) {
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     bool quiet_output) {
   ChildResult result;
   if (program.empty()) {
     result.start_error = kDosFileNotFound;
@@ -81,14 +83,17 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGCHLD, &deflt, &old_chld);
 
+  // Opened before fork (close-on-exec; dup2 gives the child a plain copy).
+  const int null_fd = quiet_output ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(report[0]);
-    ExecChild(report[1], argv.data());
+    ExecChild(report[1], argv.data(), null_fd);
   }
   ::close(report[1]);
+  if (null_fd >= 0) ::close(null_fd);
   if (pid < 0) {
     ::close(report[0]);
     ::sigaction(SIGINT, &old_int, nullptr);

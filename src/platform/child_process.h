@@ -12,13 +12,15 @@ namespace js {
 // and waits for it.  The child inherits standard input, output and error,
 // gets default signal handlers and an empty signal mask; no descriptor of
 // ours leaks into it (they are close-on-exec).  While the parent waits it
-// ignores SIGINT, so Ctrl-C reaches the child alone.
+// ignores SIGINT, so Ctrl-C reaches the child alone.  With quiet_output
+// the child's standard output is /dev/null instead.
 //
 // When the program cannot be started, start_error holds the DOS code
 // (2 not found, 5 access denied, 8 not enough memory / fork failed,
 // 11 not a runnable format).  Otherwise exit_status holds the exit code in
 // the low byte and, in the high byte, 1 when SIGINT ended the child, 2
 // when any other signal did.
-ChildResult RunChild(const std::string& program, const std::vector<std::string>& args);
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                     bool quiet_output = false);
 
 }  // namespace js

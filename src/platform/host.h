@@ -84,6 +84,11 @@ class Console {
   // restored on every exit path, signals included.
   virtual void BeginKeyPolling() = 0;
   virtual void EndKeyPolling() = 0;
+  // Quiet: standard output (lines, attributes, clearing) is dropped, and
+  // children the host starts get /dev/null as standard output; standard
+  // error is kept, so errors still show.
+  virtual void SetQuiet(bool quiet) = 0;
+  virtual bool quiet() const = 0;
 };
 
 class Host {

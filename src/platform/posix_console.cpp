@@ -131,14 +131,17 @@ PosixConsole::PosixConsole()
       colour_(stdout_tty_ && !NoColourAsked()) {}
 
 void PosixConsole::SetAttribute(int attribute) {
-  if (!colour_) return;
+  if (!colour_ || quiet_) return;
   WriteStream(stdout, AnsiForAttribute(attribute));
   g_terminal.colour_dirty = (attribute & 0x7F) != 7;
 }
 
-void PosixConsole::Write(std::string_view text) { WriteStream(stdout, text); }
+void PosixConsole::Write(std::string_view text) {
+  if (!quiet_) WriteStream(stdout, text);
+}
 
 void PosixConsole::WriteLine(std::string_view text) {
+  if (quiet_) return;
   WriteStream(stdout, text);
   std::fputc('\n', stdout);
 }
@@ -152,7 +155,7 @@ void PosixConsole::WriteError(std::string_view text) {
 }
 
 void PosixConsole::Clear() {
-  if (stdout_tty_) WriteStream(stdout, "\x1b[H\x1b[2J");
+  if (stdout_tty_ && !quiet_) WriteStream(stdout, "\x1b[H\x1b[2J");
 }
 
 bool PosixConsole::KeyWaiting() {

@@ -35,6 +35,8 @@ class PosixConsole : public Console {
   bool ErrorIsTerminal() override;
   void BeginKeyPolling() override;
   void EndKeyPolling() override;
+  void SetQuiet(bool quiet) override { quiet_ = quiet; }
+  bool quiet() const override { return quiet_; }
 
   bool polling() const;
   bool output_is_terminal() const { return stdout_tty_; }
@@ -46,6 +48,7 @@ class PosixConsole : public Console {
   bool stdout_tty_;
   bool stdin_tty_;
   bool colour_;
+  bool quiet_ = false;
 };
 
 }  // namespace js

@@ -269,7 +269,7 @@ class PosixHost : public Host {
                          const std::vector<std::string>& args) override {
     bool was_polling = console_.polling();
     if (was_polling) console_.EndKeyPolling();
-    ChildResult result = RunChild(program, args);
+    ChildResult result = RunChild(program, args, console_.quiet());
     if (was_polling) console_.BeginKeyPolling();
     return result;
   }

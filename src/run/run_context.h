@@ -35,8 +35,8 @@ struct RunContext {
   Output output;
   Stopwatches stopwatches;
 
-  std::string program_dir;  // absolute, trailing "/"
-  std::string work_dir;     // program_dir + "TMP/"
+  std::string home_dir;     // the home directory: absolute, trailing "/"
+  std::string work_dir;     // home_dir + "TMP/"
   std::string return_text;  // absolute name of JUNKSIFT.TXT
   std::string mask_dir;     // trailing "/"
   std::string mask_pattern;

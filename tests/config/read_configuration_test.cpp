@@ -24,7 +24,7 @@ class ReadConfigurationTest : public ::testing::Test {
   void TearDown() override { (void)host_.ChangeDir(saved_dir_); }
 
   ConfigResult Read(const std::vector<std::string>& args = {"*.*"}) {
-    return ReadConfiguration(host_, args, &config_);
+    return ReadConfiguration(host_, "JUNKSIFT.CFG", args, &config_);
   }
 
   Host& host_ = RealHost();

@@ -47,10 +47,13 @@ TEST(Run, WithoutParametersShowsUsageAndCreatesNothing) {
 
 TEST(Run, MissingConfigurationStopsBeforeTouchingAnything) {
   ProgramDir prog;
-  RunOutput r = prog.Run({prog.Path("mail/*.*")});
+  prog.root().MakeDir("home");
+  RunOutput r = prog.Run({"--home", prog.Path("home"), prog.Path("mail/*.*")});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(Contains(r.out, "Error opening JUNKSIFT.CFG must be in same directory as JUNKSIFT.EXE"));
+  EXPECT_TRUE(Contains(r.out, "Error opening " + prog.Path("home/JUNKSIFT.CFG"))) << r.out;
+  EXPECT_TRUE(Contains(r.out, "home directory " + prog.Path("home/") + " (--home)"));
   EXPECT_EQ(FilesBelow(prog.prog()), std::vector<std::string>{"junksift"});
+  EXPECT_TRUE(FilesBelow(prog.Path("home")).empty());
 }
 
 TEST(Run, UnquotedMaskExpandedByTheShellIsExplained) {

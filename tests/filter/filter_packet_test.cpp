@@ -60,9 +60,9 @@ class FilterTest : public ::testing::Test {
     dir.MakeDir("prog/SPAMMED");
     dir.MakeDir("prog/TMP");
     dir.MakeDir("mail");
-    ctx.program_dir = dir.Path("prog/");
+    ctx.home_dir = dir.Path("prog/");
     ctx.work_dir = dir.Path("prog/TMP/");
-    host.SetProgramDir(ctx.program_dir);
+    host.SetProgramDir(ctx.home_dir);
     ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG"));
     ctx.output.CreateReport(dir.Path("prog/REPORT.TXT"));
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
@@ -342,7 +342,7 @@ TEST(FilterOtherFileSystem, TemporaryPacketIsWrittenBesideThePacket) {
   RunContext ctx(host);
   dir.MakeDir("prog/SPAMMED");
   dir.MakeDir("prog/TMP");
-  ctx.program_dir = dir.Path("prog/");
+  ctx.home_dir = dir.Path("prog/");
   ctx.work_dir = dir.Path("prog/TMP/");
   ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   dir.Write("mail/x.pkt", MakePacket({Ham(), Spam()}));

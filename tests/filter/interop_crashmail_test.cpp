@@ -104,7 +104,7 @@ TEST(InteropCrashMail, FilteredPacketsTossCleanly) {
 
   testing::FaultHost host;
   RunContext ctx(host);
-  ctx.program_dir = dir.Path("prog/");
+  ctx.home_dir = dir.Path("prog/");
   ctx.work_dir = dir.Path("prog/TMP/");
   ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   FilterPacket(ctx, dir.Path("mail/22b3e600.pkt"), 0, "");

@@ -43,7 +43,7 @@ class NetmailReturn : public ::testing::Test {
     host_.SetClock(LocalTime{1997, 3, 5, 14, 5, 9, 0});
     dir_.MakeDir("prog");
     dir_.MakeDir("netmail");
-    ctx_.program_dir = dir_.Path("prog/");
+    ctx_.home_dir = dir_.Path("prog/");
     ctx_.return_text = dir_.Path("prog/JUNKSIFT.TXT");
     ctx_.config.netmail_dir = dir_.Path("netmail/");
     ctx_.config.own_address = FtnAddress{2, 236, 100, 0};

@@ -27,7 +27,7 @@ class OperatorReport : public ::testing::Test {
     host_.SetClock(LocalTime{1997, 3, 5, 14, 5, 9, 0});
     dir_.MakeDir("prog");
     dir_.MakeDir("netmail");
-    ctx_.program_dir = dir_.Path("prog/");
+    ctx_.home_dir = dir_.Path("prog/");
     ctx_.config.netmail_dir = dir_.Path("netmail/");
     ctx_.config.own_address = FtnAddress{2, 236, 100, 0};
     ctx_.counters.spam_count = 1;

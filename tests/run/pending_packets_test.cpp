@@ -51,9 +51,9 @@ class PendingTest : public ::testing::Test {
     dir.MakeDir("prog/SPAMMED");
     dir.MakeDir("prog/TMP");
     dir.MakeDir("mail");
-    ctx.program_dir = dir.Path("prog/");
+    ctx.home_dir = dir.Path("prog/");
     ctx.work_dir = dir.Path("prog/TMP/");
-    host.SetProgramDir(ctx.program_dir);
+    host.SetProgramDir(ctx.home_dir);
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
     ctx.kill_text_matcher.Build(ctx.config.kill_text);
   }

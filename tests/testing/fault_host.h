@@ -76,6 +76,7 @@ class RecordingConsole : public Console {
 
   void SetAttribute(int a) override { attribute = a; }
   void Write(std::string_view text) override {
+    if (quiet_) return;
     if (!in_line_) {
       line_attribute_ = attribute;
       in_line_ = true;
@@ -84,6 +85,7 @@ class RecordingConsole : public Console {
     partial_ += text;
   }
   void WriteLine(std::string_view text) override {
+    if (quiet_) return;
     Write(text);
     out += '\n';
     lines.push_back(Line{line_attribute_, partial_});
@@ -99,6 +101,8 @@ class RecordingConsole : public Console {
   bool ErrorIsTerminal() override { return error_is_terminal; }
   void BeginKeyPolling() override { polling = true; }
   void EndKeyPolling() override { polling = false; }
+  void SetQuiet(bool q) override { quiet_ = q; }
+  bool quiet() const override { return quiet_; }
 
   // The recorded text of standard output and standard error together.
   std::string All() const { return out + err; }
@@ -113,6 +117,7 @@ class RecordingConsole : public Console {
 
  private:
   bool in_line_ = false;
+  bool quiet_ = false;
   int line_attribute_ = 7;
   std::string partial_;
 };

@@ -1,0 +1,121 @@
+#include "driver/command_line.h"
+
+#include <array>
+
+#include "driver/screen_texts.h"
+#include "support/options.h"
+#include "support/text.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::array<OptionSpec, 7> kOptions = {{
+    {"--help", false, "-h"},
+    {"--version", false, {}},
+    {"--home", true, {}},
+    {"--config", true, {}},
+    {"--check", false, {}},
+    {"--dry-run", false, {}},
+    {"--quiet", false, {}},
+}};
+
+constexpr const char* kTryHelp = "Try 'junksift --help' for more information.";
+
+bool LooksLikeOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+bool IsInboundSwitch(const std::string& word) {
+  return UpCaseText(word).find("/INBOUND") != std::string::npos;
+}
+
+// A word like "/INBOUD": a slash and a name without further slashes, which
+// no path the shell expands a mask into looks like.
+bool LooksLikeSwitch(const std::string& word) {
+  return word.size() > 1 && word[0] == '/' && word.find('/', 1) == std::string::npos;
+}
+
+// The lines for parameters that cannot be meant; none when they can.
+std::vector<std::string> ParameterProblems(const std::vector<std::string>& params) {
+  for (size_t i = 1; i < params.size(); ++i) {
+    if (LooksLikeOption(params[i])) {
+      return {"junksift: options go before the mask: " + params[i], kTryHelp};
+    }
+  }
+  if (params.size() == 2 && !IsInboundSwitch(params[1]) && LooksLikeSwitch(params[1])) {
+    return {"junksift: unknown switch " + params[1] + " (the only switch is /INBOUND)",
+            kTryHelp};
+  }
+  if (std::vector<std::string> lines = ExpandedMaskLines(params); !lines.empty()) return lines;
+  if (params.size() == 2 && !IsInboundSwitch(params[1])) {
+    return {"junksift: unknown parameter " + params[1] + " (only /INBOUND may follow the mask)",
+            kTryHelp};
+  }
+  return {};
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* command_line,
+                      std::vector<std::string>* error_lines) {
+  error_lines->clear();
+  *command_line = CommandLine{};
+  ParsedOptions parsed;
+  std::string error;
+  if (!ParseOptions(args, kOptions, &parsed, &error)) {
+    *error_lines = {"junksift: " + error, kTryHelp};
+    return false;
+  }
+  CommandLine& cl = *command_line;
+  cl.help = parsed.Has("--help");
+  cl.version = parsed.Has("--version");
+  cl.check = parsed.Has("--check");
+  cl.dry_run = parsed.Has("--dry-run");
+  cl.quiet = parsed.Has("--quiet");
+  cl.home = parsed.Value("--home");
+  cl.config = parsed.Value("--config");
+  cl.params = parsed.params;
+  if (cl.help || cl.version) return true;
+  if (cl.check && cl.dry_run) {
+    *error_lines = {"junksift: --check and --dry-run do not go together", kTryHelp};
+    return false;
+  }
+  *error_lines = ParameterProblems(cl.params);
+  return error_lines->empty();
+}
+
+std::vector<std::string> HelpLines() {
+  return {
+      "Usage: junksift [OPTION]... MASK [/INBOUND]",
+      "       junksift [--home DIR] [--config FILE] --check",
+      "Removes junk mail from the FidoNet packets and ARCmail bundles that MASK",
+      "names (quote it: junksift '/var/spool/ftn/inb/*.*'), keeps every removed",
+      "message in the spam archive SPAMMED of the home directory, and reports.",
+      "/INBOUND after the mask: inbound mode (bundles are not repacked; their",
+      "filtered packets go into the INBOUND directory of the configuration).",
+      "",
+      "Options (before the mask):",
+      "  --home DIR     home directory: JUNKSIFT.CFG, SPAMMED, TMP, the log and",
+      "                 REPORT.TXT; default $JUNKSIFT_HOME, else the program's",
+      "                 directory when it holds JUNKSIFT.CFG, else " JS_DEFAULT_HOME,
+      "  --config FILE  read this configuration file instead of JUNKSIFT.CFG in",
+      "                 the home directory",
+      "  --check        list the configuration lines that are not taken as",
+      "                 written, with their numbers, and the rule counts; exit",
+      "                 status 2 when there is such a line",
+      "  --dry-run      do the whole run but change nothing: no mail, spam",
+      "                 archive, script, netmail, report, log or inbound file is",
+      "                 created, changed or removed",
+      "  --quiet        write nothing to the screen but errors (the log is kept",
+      "                 as always)",
+      "  -h, --help     show this help and end",
+      "  --version      show the version and end",
+      "",
+      "Exit status: 0 when the run ended normally, 1 for a usage error, 2 when",
+      "the configuration is missing or --check found lines not taken, N after",
+      "\"Runtime error N\".  See junksift(1) and the operator's guide.",
+  };
+}
+
+std::string VersionLine() { return "junksift " JS_VERSION; }
+
+}  // namespace js

@@ -1,0 +1,45 @@
+// JUNKSIFT's command line: Linux-style options before the mask, then the
+// mask and the optional DOS-style switch "/INBOUND".
+//
+//   junksift [--home DIR] [--config FILE] [--quiet] [--dry-run] MASK [/INBOUND]
+//   junksift [--home DIR] [--config FILE] --check
+//   junksift --help | --version
+//
+// Pure text work: what the words ask for, or the lines that say why they
+// cannot be taken.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace js {
+
+// Exit statuses the program chooses itself besides 0.
+constexpr int kExitUsage = 1;          // unknown option, bad parameters
+constexpr int kExitConfiguration = 2;  // configuration missing, or --check found lines not taken
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool check = false;
+  bool dry_run = false;
+  bool quiet = false;
+  std::string home;    // --home as given, or empty
+  std::string config;  // --config as given, or empty
+  // The parameters after the options: the mask and the switch.  Empty
+  // when none were given.
+  std::vector<std::string> params;
+};
+
+// Reads args (argv[1..]).  False, with *error_lines to show and the
+// usage exit status, for an unknown option or parameters that cannot be
+// meant: an option after the mask, a mask the shell already expanded, a
+// second parameter that is no /INBOUND switch.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* command_line,
+                      std::vector<std::string>* error_lines);
+
+// The text of --help and --version.
+std::vector<std::string> HelpLines();
+std::string VersionLine();
+
+}  // namespace js

@@ -1,0 +1,34 @@
+// The home directory of a run: where JUNKSIFT.CFG, the spam archive
+// SPAMMED, the work directory TMP, the log and REPORT.TXT live.  It is, in
+// this order: --home DIR; the environment variable JUNKSIFT_HOME; the
+// program's own directory when it holds a JUNKSIFT.CFG; the installed
+// default.  Relative names (--home, JUNKSIFT_HOME, --config) are taken
+// from the directory the program was started in.  Pure text work.
+#pragma once
+
+#include <string>
+
+namespace js {
+
+struct HomeInputs {
+  std::string start_dir;    // absolute: where the program was started
+  std::string option;       // --home, or empty
+  std::string env;          // JUNKSIFT_HOME, or empty when unset
+  std::string program_dir;  // absolute, the running program's directory
+  bool program_dir_has_config = false;
+  std::string installed_default;
+};
+
+struct Home {
+  std::string dir;     // absolute, ends in "/"
+  std::string source;  // "--home", "JUNKSIFT_HOME", "program directory", "installed default"
+};
+
+Home ChooseHome(const HomeInputs& in);
+
+// The configuration file: --config (taken from start_dir when relative),
+// else JUNKSIFT.CFG in the home directory.
+std::string ConfigFilePath(const std::string& start_dir, const std::string& option,
+                           const Home& home);
+
+}  // namespace js

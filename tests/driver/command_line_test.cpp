@@ -1,0 +1,85 @@
+// JUNKSIFT's command line and the choice of its home directory, in memory.
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/home.h"
+
+namespace js {
+namespace {
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(CommandLine, TakesOptionsBeforeTheMask) {
+  CommandLine cl;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(ParseCommandLine({"--home", "h", "--config=c.cfg", "--quiet", "--dry-run",
+                                "/mail/*.*", "/inbound"},
+                               &cl, &problems));
+  EXPECT_EQ(cl.home, "h");
+  EXPECT_EQ(cl.config, "c.cfg");
+  EXPECT_TRUE(cl.quiet);
+  EXPECT_TRUE(cl.dry_run);
+  EXPECT_FALSE(cl.check);
+  EXPECT_EQ(cl.params, (std::vector<std::string>{"/mail/*.*", "/inbound"}));
+
+  ASSERT_TRUE(ParseCommandLine({"--check"}, &cl, &problems));
+  EXPECT_TRUE(cl.check);
+  EXPECT_TRUE(cl.params.empty());
+  // The switch may stand inside a longer word, in any case.
+  EXPECT_TRUE(ParseCommandLine({"/m/*.pkt", "x/Inbound-mode"}, &cl, &problems));
+  // Help wins over anything else on the line.
+  ASSERT_TRUE(ParseCommandLine({"--help", "/m/a.pkt", "/INBOUD"}, &cl, &problems));
+  EXPECT_TRUE(cl.help);
+}
+
+TEST(CommandLine, RefusesWordsThatCannotBeMeant) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--frobnicate", "/m/*.*"}, "unknown option --frobnicate"},
+      {{"/m/*.*", "/INBOUD"}, "unknown switch /INBOUD"},
+      {{"/m/a.pkt", "/inboud"}, "unknown switch /inboud"},
+      {{"/m/*.*", "--dry-run"}, "options go before the mask: --dry-run"},
+      {{"/m/*.pkt", "extra"}, "unknown parameter extra"},
+      {{"/m/a.pkt", "/m/b.pkt"}, "Quote the mask"},  // the shell expanded it
+      {{"--check", "--dry-run"}, "do not go together"},
+      {{"--home"}, "option --home needs a value"},
+  };
+  for (const Case& c : cases) {
+    CommandLine cl;
+    std::vector<std::string> problems;
+    EXPECT_FALSE(ParseCommandLine(c.args, &cl, &problems)) << c.says;
+    EXPECT_TRUE(Contains(problems, c.says)) << c.says << ": " << problems.at(0);
+  }
+}
+
+TEST(ChooseHome, OptionThenEnvironmentThenProgramDirectoryThenDefault) {
+  HomeInputs in;
+  in.start_dir = "/start/";
+  in.program_dir = "/usr/bin/";
+  in.installed_default = "/var/lib/junksift";
+  EXPECT_EQ(ChooseHome(in).dir, "/var/lib/junksift/");
+  EXPECT_EQ(ChooseHome(in).source, "installed default");
+  in.program_dir_has_config = true;
+  EXPECT_EQ(ChooseHome(in).dir, "/usr/bin/");
+  in.env = "spool/js";  // relative: from the start directory
+  EXPECT_EQ(ChooseHome(in).dir, "/start/spool/js/");
+  EXPECT_EQ(ChooseHome(in).source, "JUNKSIFT_HOME");
+  in.option = "/var/spool/ftn/junksift/";
+  const Home home = ChooseHome(in);
+  EXPECT_EQ(home.dir, "/var/spool/ftn/junksift/");
+  EXPECT_EQ(home.source, "--home");
+
+  EXPECT_EQ(ConfigFilePath("/start/", "", home), "/var/spool/ftn/junksift/JUNKSIFT.CFG");
+  EXPECT_EQ(ConfigFilePath("/start/", "../etc/js.cfg", home), "/etc/js.cfg");
+}
+
+}  // namespace
+}  // namespace js
