@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "config/config_reader.h"
 #include "driver/screen_texts.h"
 #include "support/options.h"
-#include "support/text.h"
 
 namespace js {
 
@@ -23,10 +23,6 @@ constexpr std::array<OptionSpec, 7> kOptions = {{
 constexpr const char* kTryHelp = "Try 'junksift --help' for more information.";
 
 bool LooksLikeOption(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
-
-bool IsInboundSwitch(const std::string& word) {
-  return UpCaseText(word).find("/INBOUND") != std::string::npos;
-}
 
 // A word like "/INBOUD": a slash and a name without further slashes, which
 // no path the shell expands a mask into looks like.
