@@ -24,20 +24,21 @@ void LogRemovalBlock(RunContext& ctx, const PacketJob& job, size_t k,
   if (match.subject) out.LogLine(false, "  Keyword      : KILLSUBJECT");
   if (match.area) out.LogLine(false, "  Keyword      : AREAKILL");
   if (match.kludge) {
-    out.LogLine(false, "  Keyword      : KLUDGEKILL \"" + match.matched_kludge + "\"");
+    out.LogLine(false,
+                "  Keyword      : KLUDGEKILL \"" + MailFieldText(match.matched_kludge) + "\"");
   }
   if (match.text) out.LogLine(false, "  Keyword      : KILLTEXT \"" + match.matched_text + "\"");
 
   size_t position = 0;
-  *area_label = AreaLabel(message, &position);
+  *area_label = MailFieldText(AreaLabel(message, &position));
   out.LogLine(true, "  Area         : " + *area_label);
-  out.LogLine(true, "  Written      : " + message.DateFieldText());
-  out.LogLine(true, "  From         : " + message.from_name);
-  out.LogLine(true, "  To           : " + message.to_name);
-  out.LogLine(true, "  Subject      : " + message.subject);
+  out.LogLine(true, "  Written      : " + MailFieldText(message.DateFieldText()));
+  out.LogLine(true, "  From         : " + MailFieldText(message.from_name));
+  out.LogLine(true, "  To           : " + MailFieldText(message.to_name));
+  out.LogLine(true, "  Subject      : " + MailFieldText(message.subject));
   std::string kludge;
   while (NextKludgeLine(message.text, &position, &kludge)) {
-    out.LogLine(false, "  Kludge       : " + kludge);
+    out.LogLine(false, "  Kludge       : " + MailFieldText(kludge));
   }
 }
 
@@ -86,10 +87,10 @@ void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k
 
   entry.spam_name = ZeroPadNumber(entry.number, 8) + ".PKT";
   entry.area_label = area_label;
-  entry.date_field = message.DateFieldText();
-  entry.from_name = message.from_name;
-  entry.to_name = message.to_name;
-  entry.subject = message.subject;
+  entry.date_field = MailFieldText(message.DateFieldText());
+  entry.from_name = MailFieldText(message.from_name);
+  entry.to_name = MailFieldText(message.to_name);
+  entry.subject = MailFieldText(message.subject);
   entry.address = PacketAddressText(job.header);
   entry.archive_type = job.archive_type;
   if (job.archive_type > 0 && job.archive_type <= kArchiveTypeCount) {

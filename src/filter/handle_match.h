@@ -2,7 +2,9 @@
 // removal (unless it comes from a protected sender and no KILLKLUDGE rule
 // matched), counted, described on screen, in the log and in the report,
 // filed in the spam archive, returned when it is netmail and returning is
-// on, entered in the repack scripts, and announced on the speaker.
+// on, entered in the repack scripts, and announced on the speaker.  The
+// message's fields reach the log, the report and the scripts through
+// MailFieldText: they can never start a line or a kludge there.
 #pragma once
 
 #include <cstddef>

@@ -23,7 +23,7 @@ bool KludgeValue(std::string_view text, std::string_view mark, size_t max,
   if (at == std::string_view::npos) return false;
   std::string_view rest = text.substr(at + mark.size()).substr(0, max);
   size_t end = rest.find_first_of(std::string_view("\r\n\0", 3));
-  *value = std::string(rest.substr(0, end));
+  *value = MailFieldText(rest.substr(0, end));
   return true;
 }
 
@@ -71,10 +71,12 @@ std::string ReturnBody(const PackedMessage& message, const FtnAddress& own,
   if (own.point != 0) body += "\x01" "FMPT " + NumberText(own.point) + "\r";
   body += ReturnToptLine(message.text);
   body += operator_text;
-  body += "Date   : " + message.DateFieldText() + "\r";  // up to its first NUL
-  body += "From   : " + WithoutNul(message.from_name) + "\r";
-  body += "To     : " + WithoutNul(message.to_name) + "\r";
-  body += "Subject: " + WithoutNul(message.subject) + "\r\r";
+  // The sender chose these fields: a CR or byte 1 in them must not start
+  // a kludge line that routes our message.
+  body += "Date   : " + MailFieldText(message.DateFieldText()) + "\r";
+  body += "From   : " + MailFieldText(message.from_name) + "\r";
+  body += "To     : " + MailFieldText(message.to_name) + "\r";
+  body += "Subject: " + MailFieldText(message.subject) + "\r\r";
   body += QuotedText(message.text);
   body += "\r--- Junksift 1.5\r";
   return body;
@@ -101,7 +103,7 @@ void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
   LocalTime now = host.Now();
   StoredMessageHeader header;
   header.from_user_name = config.from_name;
-  header.to_user_name = message.from_name;
+  header.to_user_name = MailFieldText(message.from_name);
   header.subject = "Returning unwanted netmail";
   header.date_time = StoredDateTime(now);
   header.dest_node = message.header.orig_node;

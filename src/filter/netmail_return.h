@@ -27,7 +27,9 @@ void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
 // The pieces of the returned message that come from the removed one.
 // text is the removed message's text (its own zero byte(s) included).
 // Copied kludge text never reaches past its line: it is cut at the first
-// CR, LF or NUL.
+// CR, LF or NUL.  Every field copied from the removed message (names,
+// subject, date, kludge values) goes through MailFieldText, so it can
+// never start a line or a kludge of the returned message.
 
 // Byte 1, "INTL ", the origin address of the text's first INTL kludge (the
 // part after its first blank, taken from at most 70 characters), a blank,

@@ -16,6 +16,29 @@ std::string ShellShow(std::string_view text) {
   return "  printf '%s\\n' " + ShellWord(text) + "\n";
 }
 
+// "  var=<name>": the file's real name, on one line of the script.  A name
+// holding control characters is made by printf from octal escapes; the "_"
+// behind it keeps the command substitution from eating trailing newlines.
+std::string ShellSetName(std::string_view var, std::string_view name) {
+  const std::string v(var);
+  if (!HasControlChar(name)) return "  " + v + "=" + ShellWord(name) + "\n";
+  std::string format;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      format += "\\\\";
+    } else if (c == '%') {
+      format += "%%";
+    } else if (HasControlChar({&c, 1})) {
+      format += {'\\', static_cast<char>('0' + (u >> 6)), static_cast<char>('0' + ((u >> 3) & 7)),
+                 static_cast<char>('0' + (u & 7))};
+    } else {
+      format += c;
+    }
+  }
+  return "  " + v + "=$(printf -- " + ShellWord(format + "_") + "); " + v + "=${" + v + "%_}\n";
+}
+
 }  // namespace
 
 std::string BatchSafe(std::string_view text) {
@@ -57,7 +80,8 @@ std::string RepackBatchEntry(const RepackEntry& e) {
     s += BatchLine("PAUSE");
     // The bundle's name comes from the mail directory: the same
     // replacement keeps it from adding a command to the line.
-    s += BatchLine(e.pack_command + " " + BatchSafe(e.archive_name) + " " + e.spam_path);
+    s += BatchLine(e.pack_command + " " + BatchSafe(OneLineText(e.archive_name)) + " " +
+                   OneLineText(e.spam_path));
   } else {
     s += BatchLine("ECHO Copy " + e.spam_name + " to your inbound and toss mail");
   }
@@ -92,7 +116,7 @@ std::string RepackShellEntry(const RepackEntry& e) {
     // Without a command the archive's own name would stand first on the
     // line and be run.
     s += ShellShow("No pack command is configured for this archive type: add " +
-                   e.spam_path + " to " + e.archive_name + " by hand");
+                   OneLineText(e.spam_path) + " to " + OneLineText(e.archive_name) + " by hand");
     s += "  exit 1\n";
   } else if (e.archive_type != 0) {
     s += ShellShow("Press Enter to repack, Ctrl-C to abort");
@@ -101,17 +125,19 @@ std::string RepackShellEntry(const RepackEntry& e) {
     // name: packers store the path they are given, and a bundle may
     // already hold a member named like the spam packet, which the packer
     // would replace.
+    s += ShellSetName("junksift_archive", e.archive_name);
+    s += ShellSetName("junksift_spam", e.spam_path);
     s += "  junksift_dir=$(mktemp -d) || exit 1\n";
     s += "  junksift_name=$(od -An -N4 -tx4 /dev/urandom | tr -d ' ').pkt\n";
-    s += "  cp " + ShellWord(e.spam_path) + " \"$junksift_dir/$junksift_name\" || exit 1\n";
-    s += "  (cd \"$junksift_dir\" && " + e.pack_command + " " + ShellWord(e.archive_name) +
-         " \"$junksift_name\")\n";
+    s += "  cp \"$junksift_spam\" \"$junksift_dir/$junksift_name\" || exit 1\n";
+    s += "  (cd \"$junksift_dir\" && " + e.pack_command +
+         " \"$junksift_archive\" \"$junksift_name\")\n";
     s += "  junksift_status=$?\n";
     s += "  rm -rf \"$junksift_dir\"\n";
     s += "  exit $junksift_status\n";
   } else {
     s += ShellShow("Copy " + e.spam_name + " to your inbound and toss mail:");
-    s += ShellShow("cp " + ShellWord(e.spam_path) + " <your inbound>");
+    s += ShellShow("cp " + ShellWord(OneLineText(e.spam_path)) + " <your inbound>");
     s += "  exit 0\n";
   }
   s += "fi\n\n";

@@ -10,6 +10,12 @@
 // an ECHO line ("<", ">", "|", "&", "^", "%") and every line break is
 // replaced by "*".  In REPACK.SH every piece of data is one single-quoted
 // word for printf, so nothing in it ever runs as a command.
+//
+// File names never break a line of either script: where a name is only
+// shown, a control character shows as "?"; where the script passes a name
+// to a command, REPACK.SH builds the real name with printf, so the command
+// still finds the file.  Message fields arrive already made fit for one
+// line (MailFieldText).
 #pragma once
 
 #include <cstdint>

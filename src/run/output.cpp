@@ -66,7 +66,9 @@ void Output::Flush() {
 }
 
 void Output::LogLine(bool report, std::string_view text) {
-  std::string_view cut = text.substr(0, std::min(text.size(), kLogLineMax));
+  // Names found on disk and anything else from outside never break the
+  // line: a control character shows as "?".
+  const std::string cut = OneLineText(text.substr(0, std::min(text.size(), kLogLineMax)));
   if (report && files_->report) {
     files_->report_pending += ' ';
     AddLine(&files_->report_pending, cut);

@@ -1,7 +1,9 @@
 // Operator output: the one routine LogLine writes a time-stamped line to
 // the screen (cut to 79 columns), to the log (cut to 128 characters) and,
-// on request, the bare text with a leading blank to REPORT.TXT.  Write
-// failures are not reported.
+// on request, the bare text with a leading blank to REPORT.TXT.  Every
+// control character of the text shows as "?" (OneLineText), so a file
+// name or anything else from outside never breaks a line.  Write failures
+// are not reported.
 //
 // Lines for the log and the report are gathered in memory and written in
 // one piece by Flush(): the filter flushes after every packet, and a full

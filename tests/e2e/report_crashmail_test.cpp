@@ -63,6 +63,15 @@ std::string StoredBody(const std::string& file) {
   return file.substr(190, file.size() - 191);
 }
 
+// An old, already sent local message.
+std::string OldSentMessage() {
+  std::string old(190, '\0');
+  old.replace(0, 3, "Old");
+  old[186] = '\x08';  // Sent
+  old[187] = '\x01';  // Local
+  return old + "old\r" + std::string(1, '\0');
+}
+
 TEST(ReportInterop, CrashMailExportsWhatWeWriteAndWeReadItBack) {
   if (RunCommand("command -v crashmail").exit_code != 0) GTEST_SKIP() << "crashmail not installed";
   ProgramDir prog;
@@ -71,11 +80,7 @@ TEST(ReportInterop, CrashMailExportsWhatWeWriteAndWeReadItBack) {
 
   // An older, already sent message holds number 1 (CrashMail keeps its
   // high-water mark there and never exports it).
-  std::string old(190, '\0');
-  old.replace(0, 3, "Old");
-  old[186] = '\x08';  // Sent
-  old[187] = '\x01';  // Local
-  root.Write("netmail/1.msg", old + "old\r" + std::string(1, '\0'));
+  root.Write("netmail/1.msg", OldSentMessage());
 
   prog.WriteConfig(
       "ADDRESS 2:236/100\r\n"
@@ -178,6 +183,60 @@ TEST(ReportInterop, CrashMailExportsWhatWeWriteAndWeReadItBack) {
     if (Contains(TempDir::ReadFile(e.path().string()), "Returning unwanted netmail")) filed = true;
   }
   EXPECT_TRUE(filed);
+}
+
+// A spammer who writes CR and byte 1 into his name and subject cannot add
+// kludges (INTL, TOPT) that route our return elsewhere: CrashMail SCAN
+// sends it to the node it really came from.
+TEST(ReportInterop, ForgedFieldsCannotRouteTheReturn) {
+  if (RunCommand("command -v crashmail").exit_code != 0) GTEST_SKIP() << "crashmail not installed";
+  ProgramDir prog;
+  TempDir& root = prog.root();
+  const std::string netmail = prog.Path("netmail/");
+  root.Write("netmail/1.msg", OldSentMessage());  // CrashMail's high-water mark
+  prog.WriteConfig("ADDRESS 2:236/100\r\nNETMAIL " + netmail +
+                   "\r\nNETRETURN\r\nKILLTEXT N Buy now\r\n");
+  PktMessage spam;
+  spam.orig_node = 5;
+  spam.dest_node = 100;
+  spam.from = "Spam\r\x01TOPT 9";
+  spam.to = "Sysop";
+  spam.subject = "Hi\r\x01INTL 1:1/1 2:236/100";
+  spam.text = "Buy now!\r";
+  root.Write("mail/00000001.pkt",
+             MakePacket({spam}, true, PacketHeaderBytes({2, 236, 5, 0}, {2, 236, 100, 0})));
+  RunOutput run = prog.Run({prog.Path("mail/*.pkt")});
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  ASSERT_TRUE(Contains(run.out, "  Action       : Netmail was returned")) << run.out;
+
+  const std::string cm = prog.Path("cm/");
+  for (const char* d : {"cm/outb", "cm/inb", "cm/tmp"}) root.MakeDir(d);
+  root.Write("cm/crashmail.prefs",
+             "SYSOP \"Test Sysop\"\n"
+             "LOGFILE \"" + cm + "crashmail.log\"\nLOGLEVEL 5\n"
+             "INBOUND \"" + cm + "inb\"\nOUTBOUND \"" + cm + "outb\"\n"
+             "TEMPDIR \"" + cm + "tmp\"\nCREATEPKTDIR \"" + cm + "tmp\"\n"
+             "PACKETDIR \"" + cm + "outb\"\n"
+             "AKA 2:236/1.0\n"
+             "NODE 2:236/5.0 \"\" \"\"\nNODE 2:236/100.0 \"\" \"\"\nNODE 1:1/1.0 \"\" \"\"\n"
+             "ROUTE \"2:236/5.0\" \"2:236/5.0\" 2:236/1.0\n"
+             "ROUTE \"2:236/100.0\" \"2:236/100.0\" 2:236/1.0\n"
+             "ROUTE \"*\" \"1:1/1.0\" 2:236/1.0\n"
+             "NETMAIL \"NETMAIL\" 2:236/1.0 MSG \"" + prog.Path("netmail") + "\"\n");
+  RunOutput scan = RunCommand("crashmail SETTINGS " + ShellQuote(cm + "crashmail.prefs") + " SCAN");
+  ASSERT_EQ(scan.exit_code, 0) << scan.out;
+  const std::string cm_log = TempDir::ReadFile(cm + "crashmail.log");
+
+  EXPECT_FALSE(fs::exists(cm + "outb/00010001.out")) << cm_log;
+  std::vector<ExportedMessage> to_sender = ReadPacket(TempDir::ReadFile(cm + "outb/00ec0005.out"));
+  ASSERT_EQ(to_sender.size(), 1u) << cm_log;
+  const ExportedMessage& r = to_sender[0];
+  EXPECT_EQ(r.to, "Spam @TOPT 9");
+  EXPECT_EQ(r.dest_net, 236);
+  EXPECT_EQ(r.dest_node, 5);
+  EXPECT_TRUE(Contains(r.text, "\rFrom   : Spam @TOPT 9\r")) << r.text;
+  EXPECT_TRUE(Contains(r.text, "\rSubject: Hi @INTL 1:1/1 2:236/100\r")) << r.text;
+  EXPECT_FALSE(Contains(r.text, "\x01TOPT") || Contains(r.text, "\x01INTL 1:1/1")) << r.text;
 }
 
 }  // namespace

@@ -104,6 +104,27 @@ TEST_F(NetmailReturn, PointSystemWithoutOperatorTextOrKludges) {
             "\r--- Junksift 1.5\r\0"s);
 }
 
+// A sender who writes CR and byte 1 into his name or subject must not add
+// kludge lines (INTL, TOPT) that route our return somewhere else.
+TEST_F(NetmailReturn, ForgedFieldsCannotStartALineOrAKludge) {
+  PackedMessage m = Spam("Buy\r\0"s);
+  m.from_name = "Spam\r\x01TOPT 9";
+  m.to_name = "Sysop\n\x01" "FMPT 3";
+  m.subject = "Hi\r\x01INTL 1:1/1 2:236/100";
+  std::memcpy(m.header.date_time.data(), "05 Mar\r\x01" "FLAGS 9", 16);
+  Return(m);
+  const std::string file = dir_.Read("netmail/1.msg");
+  EXPECT_EQ(file.substr(36, 36), Field("Spam @TOPT 9", 36));
+  EXPECT_EQ(file.substr(kStoredHeaderSize),
+            "\x01" "MSGID: 2:236/100 01234567\r"
+            "Date   : 05 Mar @FLAGS 9\r"
+            "From   : Spam @TOPT 9\r"
+            "To     : Sysop @FMPT 3\r"
+            "Subject: Hi @INTL 1:1/1 2:236/100\r\r"
+            "Buy\r "
+            "\r--- Junksift 1.5\r\0"s);
+}
+
 TEST(ReturnKludges, CopiedAddressesStayOnTheirLineAndWithinBounds) {
   const FtnAddress own{2, 236, 100, 0};
   struct Case {
@@ -122,6 +143,9 @@ TEST(ReturnKludges, CopiedAddressesStayOnTheirLineAndWithinBounds) {
       {"\x01INTL " + std::string(100, 'x') + "\r\0"s,
        "\x01INTL " + std::string(70, 'x') + " 2:236/100\r", ""},
       {"\x01" "FMPT 123456789\r\0"s, "", "\x01TOPT 12345\r"},
+      // A byte 1 inside a copied value starts nothing.
+      {"\x01INTL 1:2/3 4:5/6\x01TOPT 9\r\x01" "FMPT 7\x01X\r\0"s,
+       "\x01INTL 4:5/6@TOPT 9 2:236/100\r", "\x01TOPT 7@X\r"},
       {"\x01intl 1:2/3 4:5/6\r\x01" "fmpt 7\r\0"s, "", ""},  // case counts
   };
   for (const Case& c : cases) {

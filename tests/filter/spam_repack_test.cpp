@@ -2,6 +2,7 @@
 // hostile message data, which must be shown, never executed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include <string>
@@ -114,6 +115,38 @@ TEST(RepackShell, HostileDataIsShownNeverRun) {
     EXPECT_EQ(run.out.find("Press Enter"), run.out.rfind("Press Enter"));
   }
   EXPECT_FALSE(dir.Exists("pwned"));
+}
+
+size_t LineCount(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+// A bundle or spam packet name with control characters adds no line to
+// either script, and REPACK.SH still hands the command the real names.
+TEST(RepackScripts, NamesWithControlCharactersStayOnTheirLine) {
+  testing::TempDir dir;
+  RepackEntry plain = BundleEntry();
+  plain.pack_command = "printf 'ARG[%s]\\n'";
+  RepackEntry odd = plain;
+  const std::string odd_name = "a\nb\rc\x01" "d\te%f\\g'h\x1b\n";
+  odd.archive_name = dir.path() + "/" + odd_name + ".mo0";
+  odd.spam_path = dir.path() + "/" + odd_name + ".PKT";
+  dir.Write(odd_name + ".PKT", "spam packet");
+
+  EXPECT_EQ(LineCount(RepackShellEntry(odd)), LineCount(RepackShellEntry(plain)));
+  const std::string bat = RepackBatchEntry(odd);
+  EXPECT_EQ(std::count(bat.begin(), bat.end(), '\n'), std::count(bat.begin(), bat.end(), '\r'));
+  EXPECT_EQ(LineCount(bat), LineCount(RepackBatchEntry(plain)));
+
+  dir.Write("REPACK.SH", RepackShellHead() + RepackShellEntry(odd));
+  const testing::RunOutput run = RunScript(dir, "57");
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_NE(run.out.find("ARG[" + odd.archive_name + "]\nARG["), std::string::npos) << run.out;
+  // The spam packet was found under its real name and copied.
+  EXPECT_NE(run.out.find("Press Enter"), std::string::npos) << run.out;
+
+  odd.archive_type = 0;
+  const std::string bare = RepackShellEntry(odd);
+  EXPECT_EQ(bare.find(odd_name), std::string::npos);
+  EXPECT_NE(bare.find("a?b?c?d?e%f\\g"), std::string::npos) << bare;
 }
 
 TEST(RepackShell, SyntaxLineBarePacketAndUnknownNumber) {

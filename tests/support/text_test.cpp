@@ -76,6 +76,17 @@ TEST(Trimming, BlanksOnlyAndCharSets) {
   EXPECT_EQ(StripChars("\x80x\xff", MakeCharSet("\xff")), "\x80x");
 }
 
+TEST(OneLineText, ControlsCannotBreakALineOrStartAKludge) {
+  using namespace std::string_literals;
+  const std::string raw = "a\rb\nc\x01""d\0e\tf\x1b[2Jg\x7fh\x80\xff"s;
+  EXPECT_EQ(OneLineText(raw), "a?b?c?d?e?f?[2Jg?h\x80\xff");
+  EXPECT_EQ(MailFieldText(raw), "a b c@d e f [2Jg h\x80\xff");
+  EXPECT_EQ(MailFieldText("Spam\r\x01TOPT 9"), "Spam @TOPT 9");
+  EXPECT_EQ(OneLineText("plain name.pkt"), "plain name.pkt");
+  EXPECT_TRUE(HasControlChar("x\x7f"));
+  EXPECT_FALSE(HasControlChar("x\x80 y"));
+}
+
 TEST(Words, WordAtAndDeleteWord) {
   EXPECT_EQ(WordAt(" KILLTEXT  N  text", 1), "KILLTEXT");
   EXPECT_EQ(WordAt(" KILLTEXT  N  text", 2), "N");
