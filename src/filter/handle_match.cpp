@@ -11,13 +11,13 @@ namespace js {
 namespace {
 
 void LogRemovalBlock(RunContext& ctx, const PacketJob& job, size_t k,
-                     const PackedMessage& message, const MatchResult& match,
+                     const PackedMessage& message, const MatchResult& match, bool removed,
                      std::string* area_label) {
   Output& out = ctx.output;
   out.LogLine(false, "  " + RepeatChar('-', 58));
   Status status = out.WriteReportLine("");
   if (!status.ok()) RuntimeError(ctx.host, status.code(), "HandleMatch");
-  out.LogLine(false, "  " + job.packet_name + " : Deleted message " +
+  out.LogLine(false, "  " + job.packet_name + (removed ? " : Deleted message " : " : Kept message ") +
                          NumberText(static_cast<int32_t>(k)));
   if (match.from) out.LogLine(false, "  Keyword      : KILLFROM");
   if (match.to) out.LogLine(false, "  Keyword      : KILLTO");
@@ -68,20 +68,30 @@ void SoundMatch(RunContext& ctx) {
 
 void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k,
                  const PackedMessage& message, const MatchResult& match) {
-  ctx.bundle_changed = true;
-  job.changed = true;
-  if (match.kludge || !IsProtectedSender(message.from_name)) {
+  // A protected sender's message (a mail robot's) stays in the packet
+  // unless a KILLKLUDGE rule matched it.
+  const bool removed = match.kludge || !IsProtectedSender(message.from_name);
+  job.changed = true;  // the packet's block of removal lines is closed
+  if (removed) {
     job.index.rows.at(k - 1).removal = true;
+    ctx.bundle_changed = true;
+    ctx.counters.spam_count = static_cast<int32_t>(
+        static_cast<uint32_t>(ctx.counters.spam_count) + 1u);
   }
-  ctx.counters.spam_count = static_cast<int32_t>(
-      static_cast<uint32_t>(ctx.counters.spam_count) + 1u);
 
   std::string area_label;
-  LogRemovalBlock(ctx, job, k, message, match, &area_label);
+  LogRemovalBlock(ctx, job, k, message, match, removed, &area_label);
 
   RepackEntry entry;
-  archive.FileSpamPacket(job, k, &entry.spam_path);
+  archive.FileSpamPacket(job, k, &entry.spam_path, removed ? SpamCopy::kMoved : SpamCopy::kCopied);
   entry.number = ctx.highest_spam_number;
+  if (!removed) {
+    // Filed for the operator to look at, but still on its way: it is not
+    // returned, counted or announced, and no script puts it back a second
+    // time.
+    ctx.output.LogLine(true, "  Action       : Kept, protected sender");
+    return;
+  }
 
   if (match.is_netmail && ctx.config.net_return) ReturnNetmail(ctx, message);
 

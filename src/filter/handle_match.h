@@ -1,8 +1,13 @@
 // What happens to a message that matched a kill rule: it is marked for
-// removal (unless it comes from a protected sender and no KILLKLUDGE rule
-// matched), counted, described on screen, in the log and in the report,
+// removal, counted, described on screen, in the log and in the report,
 // filed in the spam archive, returned when it is netmail and returning is
-// on, entered in the repack scripts, and announced on the speaker.  The
+// on, entered in the repack scripts, and announced on the speaker.
+//
+// A message from a protected sender (a mail robot) that no KILLKLUDGE rule
+// matched stays in its packet: its block says "Kept message" and
+// "  Action       : Kept, protected sender", and a copy is filed for the
+// operator to look at; it is not counted as removed, not returned, gets
+// no repack entry and no sound, and does not make its bundle change.  The
 // message's fields reach the log, the report and the scripts through
 // MailFieldText: they can never start a line or a kludge there.
 #pragma once
@@ -17,8 +22,8 @@
 
 namespace js {
 
-// k: the message's 1-based number in the packet.  Sets ctx.bundle_changed
-// and job.changed.  A failed write of the report's empty line, and every
+// k: the message's 1-based number in the packet.  Sets job.changed, and
+// ctx.bundle_changed when the message leaves the packet.  A failed write of the report's empty line, and every
 // failing file step of the filing, end the program.
 void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k,
                  const PackedMessage& message, const MatchResult& match);

@@ -17,7 +17,8 @@ constexpr const char* kAddRepackEntry = "AddRepackEntry";
 SpamArchive::SpamArchive(RunContext& ctx)
     : ctx_(ctx), dir_(ctx.home_dir + "SPAMMED/") {}
 
-int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path) {
+int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
+                                    SpamCopy copy) {
   Host& host = ctx_.host;
   std::unique_ptr<File> file;
   std::string name;
@@ -34,7 +35,9 @@ int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path)
     // moves on to the next one; anything else is fatal.
     if (status.code() != kDosFileExists) RuntimeError(host, status.code(), kFileSpamPacket);
   }
-  ctx_.output.LogLine(false, "  Moved to     : SPAMMED/" + name);
+  ctx_.output.LogLine(false, (copy == SpamCopy::kMoved ? "  Moved to     : SPAMMED/"
+                                                       : "  Copied to    : SPAMMED/") +
+                                name);
 
   const IndexRow& row = job.index.rows.at(k - 1);
   static const uint8_t kTerminator[2] = {0, 0};

@@ -22,6 +22,10 @@
 
 namespace js {
 
+// Whether a filed message leaves its packet ("Moved to") or stays there
+// and only a copy is filed ("Copied to").
+enum class SpamCopy { kMoved, kCopied };
+
 class SpamArchive {
  public:
   explicit SpamArchive(RunContext& ctx);
@@ -34,10 +38,12 @@ class SpamArchive {
   // Files message k (1-based) of the job's packet: raises
   // highest_spam_number to the next number whose file does not exist yet
   // (an existing spam packet is never overwritten), logs
-  // "  Moved to     : SPAMMED/00000057.PKT" and writes the packet header,
-  // the message's bytes and a terminator, then closes the file.  *path receives the file's full
+  // "  Moved to     : SPAMMED/00000057.PKT" ("  Copied to    : " for
+  // kCopied) and writes the packet header, the message's bytes and a
+  // terminator, then closes the file.  *path receives the file's full
   // path.  Returns the number.
-  int32_t FileSpamPacket(PacketJob& job, size_t k, std::string* path);
+  int32_t FileSpamPacket(PacketJob& job, size_t k, std::string* path,
+                         SpamCopy copy = SpamCopy::kMoved);
 
   // Adds the entry for REPACK.BAT and REPACK.SH; Flush() writes it.
   void AddRepackEntry(const RepackEntry& entry);

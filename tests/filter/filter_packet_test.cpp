@@ -214,8 +214,14 @@ TEST_F(FilterTest, PacketsLargerThanTheReadWindow) {
   EXPECT_TRUE(Spammed("00000002.PKT") == header + PackedMessageBytes(ms[3]) + kTerminator);
 }
 
+// A mail robot's netmail stays in its packet and is logged as kept: not
+// counted, not returned, no repack entry; a copy is filed to look at.
 TEST_F(FilterTest, ProtectedSenderStaysUnlessAKludgeRuleMatched) {
   ASSERT_TRUE(IsProtectedSender("AREAFIX"));
+  dir.MakeDir("netmail");
+  ctx.config.netmail_dir = dir.Path("netmail/");
+  ctx.config.net_return = true;
+  ctx.config.sound_on = true;
   PktMessage robot = Ham("\x01PID: Robot 1.0\rYour areas\r");
   robot.from = "AreaFix";
   ctx.config.kill_from.push_back({kScopeBoth, "AREAFIX"});
@@ -223,14 +229,31 @@ TEST_F(FilterTest, ProtectedSenderStaysUnlessAKludgeRuleMatched) {
   Filter("robot.pkt", pkt);
   EXPECT_EQ(dir.Read("mail/robot.pkt"), pkt);
   EXPECT_EQ(Spammed("00000001.PKT"), PacketHeaderBytes() + PackedMessageBytes(robot) + kTerminator);
-  EXPECT_EQ(ctx.counters.spam_count, 1);
-  EXPECT_EQ(Log().back(), kDashes);
+  EXPECT_EQ(ctx.counters.spam_count, 0);
+  EXPECT_FALSE(ctx.bundle_changed);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("netmail")));
+  EXPECT_FALSE(dir.Exists("prog/SPAMMED/REPACK.BAT"));
+  EXPECT_FALSE(dir.Exists("prog/SPAMMED/REPACK.SH"));
+  EXPECT_TRUE(host.tones().empty());
+  std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[2], "  " + dir.Path("mail/robot.pkt") + " : Kept message 2");
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+            (std::vector<std::string>{"  Copied to    : SPAMMED/00000001.PKT",
+                                      "  Action       : Kept, protected sender", kDashes}));
+  EXPECT_NE(dir.Read("prog/REPORT.TXT").find("   Action       : Kept, protected sender\r\n"),
+            std::string::npos);
 
   ctx.config.kill_kludge.push_back({kScopeBoth, "PID: ROBOT 1.0"});
   Filter("robot2.pkt", pkt);
   EXPECT_EQ(dir.Read("mail/robot2.pkt"), MakePacket({Ham()}));
-  EXPECT_EQ(ctx.counters.spam_count, 2);
-  const std::vector<std::string> log = Log();
+  EXPECT_EQ(ctx.counters.spam_count, 1);
+  EXPECT_TRUE(ctx.bundle_changed);
+  EXPECT_TRUE(dir.Exists("netmail/1.msg"));
+  EXPECT_NE(Spammed("REPACK.BAT").find("IF NOT .%1==.2 GOTO MSG3"), std::string::npos);
+  log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "  " + dir.Path("mail/robot2.pkt") + " : Deleted message 2"),
+            log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "  Keyword      : KILLFROM"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "  Keyword      : KLUDGEKILL \"PID: Robot 1.0\""),
             log.end());
