@@ -171,12 +171,14 @@ TEST(ReportInterop, CrashMailExportsWhatWeWriteAndWeReadItBack) {
   EXPECT_TRUE(Contains(p.text, "John Spammer"));
   EXPECT_TRUE(Contains(p.text, "Spam messages removed"));
 
-  // Our filter reads the exported return back and finds it by its subject.
+  // Our filter reads the exported return back and finds it by its subject;
+  // its sender is this program's own, a protected one, so it is kept.
   prog.WriteConfig("ADDRESS 2:236/5\r\nKILLSUBJECT N Returning unwanted netmail\r\n");
   root.Write("back/00ec0005.pkt", TempDir::ReadFile(cm + "outb/00ec0005.out"));
   RunOutput back = prog.Run({prog.Path("back/*.pkt")});
   ASSERT_EQ(back.exit_code, 0) << back.out;
-  EXPECT_TRUE(Contains(back.out, "Spam messages removed     :              1")) << back.out;
+  EXPECT_TRUE(Contains(back.out, "  Action       : Kept, protected sender")) << back.out;
+  EXPECT_TRUE(Contains(back.out, "Spam messages removed     :              0")) << back.out;
   EXPECT_TRUE(Contains(back.out, "Total messages            :              1")) << back.out;
   bool filed = false;
   for (const auto& e : fs::directory_iterator(prog.prog("SPAMMED"))) {
