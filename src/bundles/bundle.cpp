@@ -158,7 +158,7 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   for (const DirEntry& packet : packets) {
     packet_bytes += packet.size;
     if (packet.size > kEmptyPacketSize) {
-      if (FilterPacket(ctx, packet.name, type, path) == PacketOutcome::kFiltered &&
+      if (WasFiltered(FilterPacket(ctx, packet.name, type, path)) &&
           ctx.config.inbound_mode)
         HandOverFilteredPacket(ctx, packet.name);
     } else if (ctx.config.inbound_mode) {

@@ -42,7 +42,7 @@ void ClassifyMailFile(RunContext& ctx, const std::string& path) {
       return;
     case MailFileKind::kPacket:
       ctx.output.LogLine(false, "* Unpacked netmail: " + path);
-      if (FilterPacket(ctx, path, kArchiveNone, "") == PacketOutcome::kFiltered &&
+      if (WasFiltered(FilterPacket(ctx, path, kArchiveNone, "")) &&
           ctx.config.inbound_mode)
         HandOverFilteredPacket(ctx, path);
       ctx.output.LogLine(false, "");

@@ -25,6 +25,14 @@ int32_t SizeForDisplay(int64_t size) {
   return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
+// Says how far the filter got in a damaged packet; the rest of it stays
+// for the tosser to judge.
+std::string DamagedPacketLine(const MessageIndex& index, const std::string& packet_name) {
+  return "! Damaged PKT-file at offset " + std::to_string(index.damage_offset) + ": filtered " +
+         NumberText(static_cast<int32_t>(index.count())) +
+         " messages before it, kept the rest as it is: " + FileNamePart(packet_name);
+}
+
 }  // namespace
 
 PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
@@ -60,8 +68,8 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
       ctx.output.LogLine(false, "! No messages in PKTfile, skipping");
       return PacketOutcome::kNoMessages;
     case IndexOutcome::kDamaged:
-      ctx.output.LogLine(false, "! Damaged PKT-file, skipping: " + FileNamePart(packet_name));
-      return PacketOutcome::kDamaged;
+      ctx.output.LogLine(false, DamagedPacketLine(job.index, packet_name));
+      break;
     case IndexOutcome::kOk:
       break;
   }
@@ -81,7 +89,8 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
   if (job.changed) RewritePacket(ctx, job);
   job.bytes.Close();
   ctx.output.Flush();  // the packet's log and report lines in one write each
-  return PacketOutcome::kFiltered;
+  return job.index.outcome == IndexOutcome::kDamaged ? PacketOutcome::kDamaged
+                                                     : PacketOutcome::kFiltered;
 }
 
 }  // namespace js

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ftn/packet_plan.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -22,35 +23,16 @@ Status WriteRewritten(Host& host, PacketJob& job, const std::string& temp_path,
   std::unique_ptr<File> out;
   Status status = host.OpenFile(temp_path, OpenMode::kCreate, &out);
   if (!status.ok()) return status;
-  static const uint8_t kTerminator[2] = {0, 0};
-  const MessageIndex& index = job.index;
-  int64_t size = static_cast<int64_t>(job.header.bytes.size());
-  status = out->Write(job.header.bytes.data(), job.header.bytes.size());
-  // Kept messages stand next to each other in the packet: copy each run
-  // of them in one piece.
-  size_t k = 0;
-  while (status.ok() && k < index.rows.size()) {
-    if (index.rows[k].removal) {
-      ++k;
-      continue;
-    }
-    const int64_t begin = index.rows[k].offset;
-    while (k < index.rows.size() && !index.rows[k].removal) ++k;
-    status = CopyPacketRange(job.bytes, begin, index.rows[k - 1].end, out.get());
-    size += index.rows[k - 1].end - begin;
-  }
-  if (status.ok()) status = out->Write(kTerminator, sizeof kTerminator);
-  if (status.ok()) {
-    status = CopyPacketRange(job.bytes, index.tail_offset, index.packet_size, out.get());
-    size += static_cast<int64_t>(sizeof kTerminator) + index.packet_size - index.tail_offset;
-  }
+  const PacketPlan plan = RewritePlan(job.index);
+  FileSink sink(out.get());
+  status = WritePlan(job.bytes, plan, sink);
   if (status.ok()) status = out->Close();
   if (!status.ok()) {
     out.reset();
     host.DeleteFile(temp_path);
     return status;
   }
-  *written = size;
+  *written = PlanSize(plan);
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "ftn/packet_plan.h"
 #include "support/text.h"
 
 namespace js {
@@ -39,23 +40,20 @@ int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
                                                        : "  Copied to    : SPAMMED/") +
                                 name);
 
-  const IndexRow& row = job.index.rows.at(k - 1);
-  static const uint8_t kTerminator[2] = {0, 0};
-  const size_t length = static_cast<size_t>(row.end - row.offset);
-  const uint8_t* data = nullptr;
-  size_t got = 0;
-  Status status = job.bytes.View(row.offset, length, &data, &got);
-  if (status.ok() && got == length) {
+  const PacketPlan plan = SpamPacketPlan(job.index, k);
+  Status status;
+  if (PlanSize(plan) <= static_cast<int64_t>(job.bytes.window())) {
     // The usual case: the whole spam packet goes out in one write.
-    bytes_.assign(job.header.bytes.begin(), job.header.bytes.end());
-    bytes_.insert(bytes_.end(), data, data + got);
-    bytes_.insert(bytes_.end(), kTerminator, kTerminator + sizeof kTerminator);
-    status = file->Write(bytes_.data(), bytes_.size());
-  } else if (status.ok()) {
+    buffer_.bytes.clear();
+    status = WritePlan(job.bytes, plan, buffer_);
+    if (status.ok()) {
+      status = file->Write(reinterpret_cast<const uint8_t*>(buffer_.bytes.data()),
+                           buffer_.bytes.size());
+    }
+  } else {
     // A message larger than the read window is copied a window at a time.
-    status = file->Write(job.header.bytes.data(), job.header.bytes.size());
-    if (status.ok()) status = CopyPacketRange(job.bytes, row.offset, row.end, file.get());
-    if (status.ok()) status = file->Write(kTerminator, sizeof kTerminator);
+    FileSink sink(file.get());
+    status = WritePlan(job.bytes, plan, sink);
   }
   if (status.ok()) status = file->Close();
   if (!status.ok()) {

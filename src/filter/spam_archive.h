@@ -18,6 +18,7 @@
 
 #include "filter/packet_job.h"
 #include "filter/repack_scripts.h"
+#include "ftn/packet_plan.h"
 #include "run/run_context.h"
 
 namespace js {
@@ -61,7 +62,7 @@ class SpamArchive {
   RunContext& ctx_;
   std::string dir_;
   std::string batch_text_, shell_text_;  // entries not yet written
-  std::vector<uint8_t> bytes_;           // one spam packet, reused
+  StringSink buffer_;                    // one spam packet, reused
 };
 
 }  // namespace js

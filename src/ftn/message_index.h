@@ -5,8 +5,9 @@
 // word is either the next message's type word or the terminator 00 00.
 // Byte pairs 02 00 inside a head or a string never start a message.
 //
-// A packet whose structure cannot be followed to its end is Damaged and
-// must not be changed.  Tolerated, as tossers tolerate them: a packet that
+// A packet whose structure cannot be followed to its end is damaged: its
+// messages up to the break are indexed, and the bytes from the break on
+// belong to no message.  Tolerated, as tossers tolerate them: a packet that
 // ends right after a message (terminator missing, or only one of its two
 // zero bytes present), and bytes after the terminator (kept as they are).
 #pragma once
@@ -39,7 +40,8 @@ enum class IndexOutcome {
   kNoMessages,  // no message (short header, header only, terminator only,
                 // or no byte pair 02 00 anywhere after the header)
   kTooMany,     // kMaxPacketMessages messages reached: not filtered
-  kDamaged,     // the structure breaks off: not filtered, not changed
+  kDamaged,     // the structure breaks off at damage_offset; the rows hold
+                // the well-formed messages before it
 };
 
 struct MessageIndex {

@@ -76,9 +76,11 @@ Status ReadPackedMessage(PacketBytes& bytes, const MessageIndex& index, size_t k
     text.append(reinterpret_cast<const char*>(data), got);
     at += static_cast<int64_t>(got);
   }
-  // The last message carries one zero byte more, as where a well-formed
-  // packet holds its terminator.
-  if (k == index.count() && text.size() < kMessageTextLimit) text.push_back('\0');
+  // The last message carries one zero byte more, where a well-formed packet
+  // holds its terminator (a damaged packet holds its break there).
+  if (k == index.count() && index.outcome != IndexOutcome::kDamaged &&
+      text.size() < kMessageTextLimit)
+    text.push_back('\0');
   return Status::Ok();
 }
 

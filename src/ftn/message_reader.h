@@ -18,8 +18,9 @@ constexpr size_t kMessageTextLimit = 65000;  // what the rules see of a text
 // then leading blanks removed, cut to 35, 35 and 71 characters) and the
 // text: every byte after the subject's zero byte up to the next message,
 // its own zero byte included, followed by one more zero byte for the last
-// message (where a well-formed packet holds its terminator; bytes behind
-// the terminator are no part of any message).  The text is
+// message of a packet that is not damaged (where a well-formed packet
+// holds its terminator; bytes behind the terminator are no part of any
+// message).  The text is
 // cut to its first kMessageTextLimit bytes; the packet itself is never cut.
 // message->text keeps its capacity between calls.  A failed read is
 // returned; *message is then incomplete.

@@ -3,15 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/memory_file.h"
+
 namespace js {
 
 Status PacketBytes::Open(Host& host, const std::string& path, size_t window) {
   Close();
+  std::unique_ptr<File> file;
+  Status status = host.OpenFile(path, OpenMode::kRead, &file);
+  if (!status.ok()) return status;
+  return Open(std::move(file), window);
+}
+
+Status PacketBytes::Open(std::unique_ptr<File> file, size_t window) {
+  Close();
+  file_ = std::move(file);
   buffer_count_ = 0;
   buffer_offset_ = 0;
-  Status status = host.OpenFile(path, OpenMode::kRead, &file_);
-  if (!status.ok()) return status;
-  status = file_->Size(&size_);
+  size_ = 0;
+  Status status = file_->Size(&size_);
   if (!status.ok()) return status;
   window_ = std::max<size_t>(window, 1);
   const size_t room = static_cast<size_t>(std::min<int64_t>(size_, static_cast<int64_t>(window_)));
@@ -20,21 +30,14 @@ Status PacketBytes::Open(Host& host, const std::string& path, size_t window) {
   if (size_ > 0 && static_cast<uint64_t>(size_) <= window_) {
     status = Fill(0);
     if (!status.ok()) return status;
-    file_->Close();
-    file_.reset();
+    Close();
   }
   return Status::Ok();
 }
 
-void PacketBytes::OpenMemory(std::string_view bytes) {
-  Close();
-  buffer_.reset(new uint8_t[bytes.size()]);
-  buffer_size_ = bytes.size();
-  if (!bytes.empty()) std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-  size_ = static_cast<int64_t>(bytes.size());
-  window_ = std::max<size_t>(bytes.size(), 1);
-  buffer_offset_ = 0;
-  buffer_count_ = bytes.size();
+void PacketBytes::OpenMemory(std::string_view bytes, size_t window) {
+  // A memory file cannot fail.
+  (void)Open(std::make_unique<MemoryFile>(std::string(bytes)), window);
 }
 
 void PacketBytes::Close() {
@@ -117,22 +120,6 @@ Status PacketBytes::FindZero(int64_t from, int64_t* at) {
       return Status::Ok();
     }
     pos += static_cast<int64_t>(got);
-  }
-  return Status::Ok();
-}
-
-Status CopyPacketRange(PacketBytes& bytes, int64_t begin, int64_t end, File* out) {
-  while (begin < end) {
-    const uint8_t* data = nullptr;
-    size_t got = 0;
-    const size_t want = static_cast<size_t>(
-        std::min<int64_t>(end - begin, static_cast<int64_t>(bytes.window())));
-    Status status = bytes.View(begin, want, &data, &got);
-    if (!status.ok()) return status;
-    if (got == 0) return Status::Error(kDosReadFault);
-    status = out->Write(data, got);
-    if (!status.ok()) return status;
-    begin += static_cast<int64_t>(got);
   }
   return Status::Ok();
 }

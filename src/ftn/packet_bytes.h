@@ -27,14 +27,15 @@ class PacketBytes {
   PacketBytes& operator=(const PacketBytes&) = delete;
 
   // Opens the packet (read and write access asked, as for every packet) and
-  // queries its size; a packet that fits the limit is read at once.
+  // queries its size; a packet that fits the window is read at once.
   // window: the window size for larger packets (tests use small ones).
   Status Open(Host& host, const std::string& path, size_t window = kWholePacketLimit);
-  // Serves the given bytes from memory (tests, and callers that already
-  // hold a packet image).  The bytes are copied.
-  void OpenMemory(std::string_view bytes);
-  // Closes the file; the bytes in memory stay readable only for an
-  // in-memory packet.
+  // The same over a file already open (taken over and closed here).
+  Status Open(std::unique_ptr<File> file, size_t window = kWholePacketLimit);
+  // Serves a packet image held in memory (tests, fuzz targets) through the
+  // same window as a file.  The bytes are copied.
+  void OpenMemory(std::string_view bytes, size_t window = kWholePacketLimit);
+  // Closes the file; the bytes already in the window stay readable.
   void Close();
 
   int64_t size() const { return size_; }
@@ -69,9 +70,5 @@ class PacketBytes {
   int64_t buffer_offset_ = 0;  // file offset of buffer_[0]
   size_t buffer_count_ = 0;    // valid bytes in buffer_
 };
-
-// Writes the bytes [begin, end) of the packet to out, a window at a time.
-// Returns the first failed read or write.
-Status CopyPacketRange(PacketBytes& bytes, int64_t begin, int64_t end, File* out);
 
 }  // namespace js

@@ -127,15 +127,14 @@ TEST_F(BundleRun, MissingInboundDirectoryKeepsTheBundle) {
   EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0")));
 }
 
-// A packet the filter skips (it cannot follow its structure) is never
-// handed over, so its bundle stays; its good packet went to the inbound.
+// A packet the filter skips (no message in it) is never handed over, so
+// its bundle stays; its good packet went to the inbound.
 TEST_F(BundleRun, InboundKeepsABundleWithAPacketTheFilterSkipped) {
   prog.WriteConfig(BundleConfig(ZipLines() + "INBOUND " + prog.Path("in") + "\r\n"));
   prog.root().MakeDir("in");
-  std::string damaged = PacketOf({"Hello B", kJunkSubject});
-  damaged.resize(damaged.size() - 20);  // cut inside the last message
+  const std::string empty = PacketOf({}) + "no message here";
   ZipBundle(prog, "0001F00D.MO0",
-            {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})}, {"0000BBBB.PKT", damaged}});
+            {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})}, {"0000BBBB.PKT", empty}});
   const std::string before = prog.root().Read("mail/0001F00D.MO0");
 
   RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});

@@ -75,7 +75,7 @@ class FilterTest : public ::testing::Test {
     dir.Write("mail/" + name, bytes);
     ctx.kill_text_matcher.Build(ctx.config.kill_text);
     const std::string path = dir.Path("mail/" + name);
-    if (FilterPacket(ctx, path, archive_type, archive) == PacketOutcome::kFiltered &&
+    if (WasFiltered(FilterPacket(ctx, path, archive_type, archive)) &&
         ctx.config.inbound_mode)
       HandOverFilteredPacket(ctx, path);  // as the walk does
     ctx.pending_packets.Commit(host);
@@ -280,14 +280,11 @@ TEST_F(FilterTest, TakenSpamNumbersAreSkipped) {
 
 TEST_F(FilterTest, SkippedPacketsStayUntouched) {
   PktMessage tiny = Spam();
-  std::string damaged = MakePacket({Ham(), Spam()});
-  damaged.resize(damaged.size() - 6);
   struct Case {
     std::string bytes;
     int32_t count;
     std::string line;
   } cases[] = {
-      {damaged, 1, "! Damaged PKT-file, skipping: skip.pkt"},
       {MakePacket(std::vector<PktMessage>(2500, tiny)), 2500,
        "! PKT too big, 2500+ messages in PKT-file, skipping"},
       {PacketHeaderBytes(), 0, "! No messages in PKTfile, skipping"},
@@ -314,6 +311,58 @@ TEST_F(FilterTest, SkippedPacketsStayUntouched) {
   EXPECT_EQ(ctx.counters.message_count, 0);
   EXPECT_EQ(ctx.counters.spam_count, 0);
   EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000001.PKT"));
+}
+
+// A packet whose structure breaks off is filtered up to the break; from
+// the break on its bytes stay as they were, spam behind the break included.
+TEST_F(FilterTest, DamagedPacketsAreFilteredUpToTheBreak) {
+  const std::string header = PacketHeaderBytes();
+  const std::string ham = PackedMessageBytes(Ham()), spam = PackedMessageBytes(Spam());
+  const std::string cut_spam = spam.substr(0, spam.size() - 9);
+  struct Case {
+    const char* name;
+    std::string damage;  // what follows the well-formed Ham, Spam, Ham
+    std::string kept_damage;
+  } cases[] = {
+      {"junk instead of the terminator", "XY", "XY"},
+      {"cut inside the next message", cut_spam, cut_spam},
+      {"junk, then more messages", "JUNK" + spam + ham + kTerminator,
+       "JUNK" + spam + ham + kTerminator},
+      {"flipped type word", "" + spam.substr(1) + kTerminator,
+       "" + spam.substr(1) + kTerminator},
+  };
+  ctx.config.inbound_mode = true;
+  dir.MakeDir("inbound");
+  ctx.config.inbound_dir = dir.Path("inbound/");
+  int32_t filed = 0;
+  for (const Case& c : cases) {
+    const std::string pkt = header + ham + spam + ham + c.damage;
+    Filter("dmg.pkt", pkt);
+    EXPECT_EQ(dir.Read("inbound/dmg.pkt"), header + ham + ham + c.kept_damage) << c.name;
+    std::filesystem::remove(dir.Path("inbound/dmg.pkt"));
+    EXPECT_EQ(Spammed(ZeroPadNumber(++filed, 8) + ".PKT"), header + spam + kTerminator)
+        << c.name;
+    const std::vector<std::string> log = Log();
+    EXPECT_NE(log[log.size() - 14].find("   3msg"), std::string::npos) << c.name;
+    EXPECT_EQ(log[log.size() - 13],
+              "! Damaged PKT-file at offset " + std::to_string(pkt.size() - c.damage.size()) +
+                  ": filtered 3 messages before it, kept the rest as it is: dmg.pkt")
+        << c.name;
+  }
+  EXPECT_EQ(ctx.counters.message_count, 12);
+  EXPECT_EQ(ctx.counters.spam_count, 4);
+
+  // Without spam before the break, the packet is not rewritten at all;
+  // a break right after the header leaves nothing to filter.
+  for (const std::string& pkt : {header + ham + "XY", header + cut_spam}) {
+    Filter("dmg.pkt", pkt);
+    EXPECT_EQ(dir.Read("inbound/dmg.pkt"), pkt);
+    std::filesystem::remove(dir.Path("inbound/dmg.pkt"));
+  }
+  EXPECT_EQ(Log().back(),
+            "! Damaged PKT-file at offset 58: filtered 0 messages before it, kept the rest as "
+            "it is: dmg.pkt");
+  EXPECT_EQ(ctx.counters.spam_count, 4);
 }
 
 TEST_F(FilterTest, FilteredPacketGoesToTheInboundInInboundMode) {

@@ -11,6 +11,7 @@
 #include "run/run_context.h"
 #include "testing/crashmail.h"
 #include "testing/fault_host.h"
+#include "testing/packet_builder.h"
 #include "testing/program_run.h"
 #include "testing/temp_dir.h"
 
@@ -123,6 +124,57 @@ TEST(InteropCrashMail, FilteredPacketsTossCleanly) {
     const std::string spam = dir.Path("prog/SPAMMED/0000000" + std::to_string(n) + ".PKT");
     EXPECT_EQ(Toss(spam, &log), removed[n - 1]) << log;
     EXPECT_FALSE(Complains(log)) << log;
+  }
+}
+
+// A damaged packet: crashmail tosses what it tossed before, without the
+// spam in front of the break, and sets the packet aside as bad both times.
+TEST(InteropCrashMail, DamagedPacketTossesAsBeforeWithoutTheSpam) {
+  if (!CrashMailInstalled()) GTEST_SKIP() << "crashmail is not installed";
+  using testing::PackedMessageBytes;
+  testing::PktMessage friend_echo, spam, friend_net;
+  friend_echo.from = "Friend";
+  friend_echo.text = "AREA:TEST.ECHO\rHello\r";
+  spam.from = "Spammer";
+  spam.text = "AREA:TEST.ECHO\rBuy now\r";
+  friend_net.from = "Pen Pal";
+  const std::string good = testing::PacketHeaderBytes() + PackedMessageBytes(friend_echo) +
+                           PackedMessageBytes(spam) + PackedMessageBytes(friend_net);
+  const std::string spam_bytes = PackedMessageBytes(spam);
+  const std::string terminator(2, '\0');
+  const std::string damages[] = {
+      "XY",                                                       // junk for a terminator
+      spam_bytes.substr(0, spam_bytes.size() - 6),                // cut-off message
+      "JUNK" + spam_bytes + PackedMessageBytes(friend_echo) + terminator,  // junk, more
+  };
+  testing::TempDir dir;
+  dir.MakeDir("prog/SPAMMED");
+  dir.MakeDir("prog/TMP");
+  int n = 0;
+  for (const std::string& damage : damages) {
+    const std::string name = "2200000" + std::to_string(++n) + ".pkt";
+    dir.Write("mail/" + name, good + damage);
+    std::string log;
+    std::vector<std::string> expected = Toss(dir.Path("mail/" + name), &log);
+    ASSERT_NE(std::find(expected.begin(), expected.end(), "left in inbound: " + name + ".bad"),
+              expected.end())
+        << log;
+    // What crashmail took before the break: the spam among it.
+    ASSERT_NE(std::find(expected.begin(), expected.end(), "msg/net:Pen Pal"), expected.end())
+        << log;
+    const auto spam_tossed = std::find(expected.begin(), expected.end(), "msg/echo:Spammer");
+    ASSERT_NE(spam_tossed, expected.end()) << log;
+    expected.erase(spam_tossed);
+
+    testing::FaultHost host;
+    RunContext ctx(host);
+    ctx.home_dir = dir.Path("prog/");
+    ctx.work_dir = dir.Path("prog/TMP/");
+    ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
+    EXPECT_EQ(FilterPacket(ctx, dir.Path("mail/" + name), 0, ""), PacketOutcome::kDamaged);
+    ctx.pending_packets.Commit(host);
+    EXPECT_EQ(ctx.counters.spam_count, 1);
+    EXPECT_EQ(Toss(dir.Path("mail/" + name), &log), expected) << log;
   }
 }
 
