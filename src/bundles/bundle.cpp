@@ -157,14 +157,10 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   int64_t packet_bytes = 0;
   for (const DirEntry& packet : packets) {
     packet_bytes += packet.size;
-    if (packet.size > kEmptyPacketSize) {
-      if (WasFiltered(FilterPacket(ctx, packet.name, type, path)) &&
-          ctx.config.inbound_mode)
-        HandOverFilteredPacket(ctx, packet.name);
-    } else if (ctx.config.inbound_mode) {
-      // Not read by the filter, but part of the bundle all the same.
-      MoveToInbound(ctx, packet.name);
-    }
+    if (packet.size > kEmptyPacketSize) FilterPacket(ctx, packet.name, type, path);
+    // Every packet of the bundle goes over: filtered, skipped by the filter
+    // (as it came), or too small for the filter to read.
+    if (ctx.config.inbound_mode) HandOverPacket(ctx, packet.name);
   }
   if (packet_bytes > 0) out.LogLine(false, SizeSummaryLine(bundle.size, packet_bytes));
 

@@ -12,9 +12,10 @@
 //   is found there after the unpack came out of this bundle (in inbound
 //   mode too: any packet left there belongs to a bundle that was kept);
 // - in inbound mode every packet of the bundle is handed over (packets of
-//   60 bytes or less, which the filter does not read, as well) and the
-//   bundle is deleted only when none is left in the work directory;
-//   otherwise it stays and a "! " line says so;
+//   60 bytes or less, which the filter does not read, and packets the
+//   filter skipped, unfiltered, as well) and the bundle is deleted only
+//   when none is left in the work directory; otherwise it stays and a "! "
+//   line says so;
 // - an archive type without an unpack command is not run (the command
 //   processor would be asked to run the received file itself), and outside
 //   inbound mode a bundle whose type has no pack command is not filtered,

@@ -42,9 +42,8 @@ void ClassifyMailFile(RunContext& ctx, const std::string& path) {
       return;
     case MailFileKind::kPacket:
       ctx.output.LogLine(false, "* Unpacked netmail: " + path);
-      if (WasFiltered(FilterPacket(ctx, path, kArchiveNone, "")) &&
-          ctx.config.inbound_mode)
-        HandOverFilteredPacket(ctx, path);
+      FilterPacket(ctx, path, kArchiveNone, "");
+      if (ctx.config.inbound_mode) HandOverPacket(ctx, path);  // skipped ones too
       ctx.output.LogLine(false, "");
       return;
     case MailFileKind::kBundleCandidate:

@@ -59,7 +59,7 @@ bool MoveToInbound(RunContext& ctx, const std::string& packet_name) {
   return host.RenameNoReplace(path, InboundFallbackName(inbound, ctx.inbound_sequence)).ok();
 }
 
-bool HandOverFilteredPacket(RunContext& ctx, const std::string& packet_name) {
+bool HandOverPacket(RunContext& ctx, const std::string& packet_name) {
   ctx.pending_packets.Commit(ctx.host);
   return MoveToInbound(ctx, packet_name);
 }

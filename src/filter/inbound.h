@@ -31,9 +31,12 @@ std::string InboundFallbackName(const std::string& inbound_dir, int32_t number);
 // True when the packet now lies in the inbound directory.
 bool MoveToInbound(RunContext& ctx, const std::string& packet_name);
 
-// Hands a filtered packet over: its queued rewrite is committed first (the
-// hand-over moves the packet by its name, so its new content must be in
-// place), then MoveToInbound.
-bool HandOverFilteredPacket(RunContext& ctx, const std::string& packet_name);
+// Hands a packet over after the filter: its queued rewrite is committed
+// first (the hand-over moves the packet by its name, so its new content
+// must be in place), then MoveToInbound.  A packet the filter skipped goes
+// over unfiltered, as it came: the tosser then decides about it as it would
+// without this program, and its bundle can go, so nothing is delivered
+// twice.
+bool HandOverPacket(RunContext& ctx, const std::string& packet_name);
 
 }  // namespace js

@@ -127,23 +127,35 @@ TEST_F(BundleRun, MissingInboundDirectoryKeepsTheBundle) {
   EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0")));
 }
 
-// A packet the filter skips (no message in it) is never handed over, so
-// its bundle stays; its good packet went to the inbound.
-TEST_F(BundleRun, InboundKeepsABundleWithAPacketTheFilterSkipped) {
+// Packets the filter skips (too many messages, no message it can find) go
+// to the inbound as they came, so the bundle is deleted and a second run
+// delivers and files nothing again.
+TEST_F(BundleRun, InboundHandsSkippedPacketsOverUnfiltered) {
   prog.WriteConfig(BundleConfig(ZipLines() + "INBOUND " + prog.Path("in") + "\r\n"));
   prog.root().MakeDir("in");
-  const std::string empty = PacketOf({}) + "no message here";
+  const std::string too_many = PacketOf(std::vector<std::string>(2500, kJunkSubject));
+  const std::string no_message = PacketHeaderBytes() + "no message here";
   ZipBundle(prog, "0001F00D.MO0",
-            {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})}, {"0000BBBB.PKT", empty}});
-  const std::string before = prog.root().Read("mail/0001F00D.MO0");
+            {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})},
+             {"0000BBBB.PKT", too_many},
+             {"0000CCCC.PKT", no_message}});
 
   RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_TRUE(Contains(Log(), "! 1 PKT not moved to inbound, bundle kept: " +
-                                  Mail("0001F00D.MO0")))
-      << Log();
-  EXPECT_EQ(prog.root().Read("mail/0001F00D.MO0"), before);
-  EXPECT_EQ(SubjectsOf(PacketsIn(prog.Path("in"))), std::vector<std::string>{"Hello A"});
+  EXPECT_TRUE(Contains(Log(), "! PKT too big, 2500+ messages in PKT-file, skipping")) << Log();
+  EXPECT_TRUE(Contains(Log(), "! No messages in PKTfile, skipping")) << Log();
+  EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0"))) << Log();
+  const std::vector<Member> in = PacketsIn(prog.Path("in"));
+  ASSERT_EQ(in.size(), 3u);
+  EXPECT_EQ(SubjectsOf({in[0]}), std::vector<std::string>{"Hello A"});
+  EXPECT_EQ(in[1].second, too_many);
+  EXPECT_EQ(in[2].second, no_message);
+  EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 1u);
+
+  r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(PacketsIn(prog.Path("in")), in);
+  EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 1u);
 }
 
 // A tmpfs mounted for the test puts the inbound directory on another file

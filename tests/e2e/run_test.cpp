@@ -137,12 +137,20 @@ TEST(Run, MaskWithoutStarSkipsPointDirectories) {
   EXPECT_FALSE(Contains(r.out, "00000007"));
 }
 
-TEST(Run, InboundSwitchIsShown) {
+// In inbound mode a bare packet goes to the inbound, also one the filter
+// skipped (here: no message it can find), as it came.
+TEST(Run, InboundModeHandsBarePacketsOverSkippedOnesToo) {
   ProgramDir prog;
-  prog.WriteConfig("");
+  prog.WriteConfig("INBOUND " + prog.Path("in") + "\r\n");
+  prog.root().MakeDir("in");
+  const std::string skipped = std::string(58, '\0') + "garbage";
+  prog.root().Write("mail/0A1B2C3D.PKT", skipped);
   RunOutput r = prog.Run({prog.Path("mail/*.*"), "/inbound"});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_TRUE(Contains(r.out, "* Inbound mode"));
+  EXPECT_TRUE(Contains(r.out, "skipping")) << r.out;
+  EXPECT_FALSE(fs::exists(prog.Path("mail/0A1B2C3D.PKT")));
+  EXPECT_EQ(prog.root().Read("in/0A1B2C3D.PKT"), skipped);
 }
 
 TEST(Run, LogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {

@@ -75,9 +75,8 @@ class FilterTest : public ::testing::Test {
     dir.Write("mail/" + name, bytes);
     ctx.kill_text_matcher.Build(ctx.config.kill_text);
     const std::string path = dir.Path("mail/" + name);
-    if (WasFiltered(FilterPacket(ctx, path, archive_type, archive)) &&
-        ctx.config.inbound_mode)
-      HandOverFilteredPacket(ctx, path);  // as the walk does
+    FilterPacket(ctx, path, archive_type, archive);
+    if (ctx.config.inbound_mode) HandOverPacket(ctx, path);  // as the walk does
     ctx.pending_packets.Commit(host);
     ctx.output.Flush();
   }
@@ -278,7 +277,7 @@ TEST_F(FilterTest, TakenSpamNumbersAreSkipped) {
   EXPECT_NE(bat.find(":MSG4\r\nIF NOT .%1==.4 GOTO MSG5\r\n"), std::string::npos);
 }
 
-TEST_F(FilterTest, SkippedPacketsStayUntouched) {
+TEST_F(FilterTest, SkippedPacketsStayUntouchedAndGoOverInInboundMode) {
   PktMessage tiny = Spam();
   struct Case {
     std::string bytes;
@@ -303,8 +302,10 @@ TEST_F(FilterTest, SkippedPacketsStayUntouched) {
     EXPECT_EQ(log[log.size() - 2].substr(0, 12), "  skip.pkt 2");
     EXPECT_EQ(log[log.size() - 2].substr(40, 7), RightAlignNumber(c.count, 4) + "msg");
     EXPECT_EQ(log.back(), c.line);
-    EXPECT_EQ(dir.Read("mail/skip.pkt"), c.bytes) << c.line;
-    EXPECT_FALSE(dir.Exists("inbound/skip.pkt")) << c.line;
+    // Handed over unfiltered, as it came.
+    EXPECT_FALSE(dir.Exists("mail/skip.pkt")) << c.line;
+    EXPECT_EQ(dir.Read("inbound/skip.pkt"), c.bytes) << c.line;
+    std::filesystem::remove(dir.Path("inbound/skip.pkt"));
   }
   EXPECT_EQ(ctx.counters.packet_count, packets);
   EXPECT_EQ(ctx.counters.packet_bytes, bytes);
