@@ -4,11 +4,13 @@
 // its TABs widened to eight blanks each and its trailing blanks removed.
 // The keyword is the first word of an upper-case copy; values that keep
 // their case (names, commands, paths) come from the line as written, rule
-// texts are stored upper case.  A line that cannot be used is dropped
-// without a message.
+// texts are stored upper case.  A line that cannot be used, or is not
+// taken as written, is noted with the reason; the run goes on with what
+// was taken.
 #include "config/config_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,19 +27,29 @@ namespace {
 
 constexpr size_t kMaxLine = 255;
 constexpr size_t kTabWidth = 8;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The keywords, for the nearest one to an unknown word.
+constexpr std::array<std::string_view, 16> kKeywords = {
+    "SOUND",  "NETMAIL", "INBOUND",  "LOGFILE", "FROMNAME",    "REPORTTO",
+    "NETRETURN", "ADDRESS", "UNPACK", "PACKER", "KILLFROM",    "KILLTO",
+    "KILLSUBJECT", "AREAKILL", "KILLKLUDGE", "KILLTEXT"};
 
 // Every TAB becomes eight blanks at its own place (no tab stops); the
-// result is cut to 255 characters, as the line was before.
-std::string ExpandTabs(std::string_view line) {
+// result is cut to 255 characters, as the line was before.  *cut tells
+// whether anything was lost.
+std::string ExpandTabs(std::string_view line, bool* cut) {
   std::string out;
   out.reserve(kMaxLine);
-  for (char c : line) {
-    if (c == '\t') {
+  *cut = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') {
       out.append(kTabWidth, ' ');
     } else {
-      out.push_back(c);
+      out.push_back(line[i]);
     }
     if (out.size() >= kMaxLine) {
+      *cut = out.size() > kMaxLine || i + 1 < line.size();
       out.resize(kMaxLine);
       break;
     }
@@ -54,6 +66,24 @@ RuleScope ScopeOf(const std::string& second_word) {
   return kScopeBoth;
 }
 
+// Scope words an operator writes on purpose; any other word is still
+// taken (by its first letter), but is most likely the first word of the
+// text with the scope word forgotten.
+bool IsKnownScopeWord(const std::string& upper_word) {
+  static constexpr std::array<std::string_view, 10> kWords = {
+      "N", "NET", "NETMAIL", "E", "ECHO", "ECHOMAIL", "B", "BOTH", "ALL", "*"};
+  return std::find(kWords.begin(), kWords.end(), upper_word) != kWords.end();
+}
+
+std::string ScopeName(RuleScope scope) {
+  switch (scope) {
+    case kScopeNetmail: return "N (netmail)";
+    case kScopeEchomail: return "E (echomail)";
+    case kScopeBoth: break;
+  }
+  return "B (both)";
+}
+
 // The line with its first word removed (the blanks around it stay) and
 // then its leading blanks removed.
 std::string RestAfterFirstWord(std::string_view line) {
@@ -61,19 +91,35 @@ std::string RestAfterFirstWord(std::string_view line) {
 }
 
 // Text of a rule: what follows the keyword and the scope word, without
-// blanks at either end, upper case, cut to the record's maximum.
-std::string RuleText(std::string_view line, size_t max) {
+// blanks at either end, upper case (not yet cut).
+std::string RuleText(std::string_view line) {
   const std::string rest = TrimLeft(DeleteWord(DeleteWord(line, 1), 1));
-  return Cut(UpCaseText(TrimRight(rest)), max);
+  return UpCaseText(TrimRight(rest));
+}
+
+// value cut to max; a note when that lost something.
+std::string CutNoted(const std::string& value, size_t max, const char* what,
+                     ConfigProblems* problems) {
+  if (value.size() > max) {
+    problems->push_back(std::string(what) + " cut to " + std::to_string(max) +
+                        " characters: " + value.substr(0, max));
+  }
+  return Cut(value, max);
 }
 
 // A directory or file setting: the second word as written, made absolute
 // against the current directory.  Host paths are case-sensitive, so the
 // case stays; and the word is taken whole (not cut to 80 as WordAt does),
 // since a cut path names another file.
-std::string ExpandedPathSetting(std::string_view line, std::string_view current_dir) {
+std::string ExpandedPathSetting(std::string_view line, std::string_view current_dir,
+                                const std::string& keyword, ConfigProblems* problems) {
   const std::string rest = RestAfterFirstWord(line);
-  return ExpandPath(current_dir, rest.substr(0, rest.find(' ')));
+  const size_t blank = rest.find(' ');
+  if (rest.empty()) problems->push_back(keyword + " needs a path: the home directory was taken");
+  if (blank != std::string::npos) {
+    problems->push_back("words after the path are ignored: " + TrimLeft(rest.substr(blank)));
+  }
+  return ExpandPath(current_dir, rest.substr(0, blank));
 }
 
 // A directory setting ends in "/" (the root keeps its single one).  Only
@@ -85,11 +131,38 @@ std::string WithTrailingSlash(std::string path) {
 
 uint16_t Low16(int32_t value) { return static_cast<uint16_t>(value); }
 
+// True when text is a run of 1 to 5 digits worth at most 65535.
+bool IsAddressNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return std::stoi(std::string(text)) <= 65535;
+}
+
+// [zone:][net/]node[.point], without the domain.
+bool IsAddressText(std::string_view v) {
+  if (size_t colon = v.find(':'); colon != std::string_view::npos) {
+    if (!IsAddressNumber(v.substr(0, colon))) return false;
+    v.remove_prefix(colon + 1);
+  }
+  if (size_t slash = v.find('/'); slash != std::string_view::npos) {
+    if (!IsAddressNumber(v.substr(0, slash))) return false;
+    v.remove_prefix(slash + 1);
+  }
+  const size_t dot = v.find('.');
+  if (!IsAddressNumber(v.substr(0, dot))) return false;
+  return dot == std::string_view::npos || IsAddressNumber(v.substr(dot + 1));
+}
+
 // ADDRESS zone:net/node.point[@domain].  Zone and net keep their earlier
 // values when the text does not give them; node and point are always set.
-void ApplyAddress(std::string_view line, FtnAddress* address) {
+void ApplyAddress(std::string_view line, FtnAddress* address, ConfigProblems* problems) {
   std::string v = TrimLeft(TrimRight(DeleteWord(line, 1)));
   if (size_t at = v.find('@'); at != std::string::npos) v.erase(at);
+  if (!IsAddressText(v)) {
+    problems->push_back("not an address zone:net/node.point: " + v + " (parts that are no "
+                        "number count as 0)");
+  }
   if (size_t colon = v.find(':'); colon != std::string::npos) {
     address->zone = Low16(TextToNumber(std::string_view(v).substr(0, colon)));
     v.erase(0, colon + 1);
@@ -106,34 +179,110 @@ void ApplyAddress(std::string_view line, FtnAddress* address) {
 
 // UNPACK / PACKER: the type word must be one of the twelve names exactly;
 // the slot gets the first 40 characters of the command as written.
-void ApplyArchiverCommand(std::string_view line, const std::string& type_word,
-                          std::array<std::string, kArchiveTypeCount + 1>* commands) {
+void ApplyArchiverCommand(std::string_view line, const std::string& keyword,
+                          const std::string& type_word,
+                          std::array<std::string, kArchiveTypeCount + 1>* commands,
+                          ConfigProblems* problems) {
   for (int type = 1; type <= kArchiveTypeCount; ++type) {
     if (type_word == ArchiveTypeName(type)) {
       const std::string rest = TrimLeft(DeleteWord(DeleteWord(line, 1), 1));
-      (*commands)[type] = Cut(rest, kCommandMax);
+      if (rest.empty()) problems->push_back(keyword + " " + type_word + " without a command");
+      (*commands)[type] = CutNoted(rest, kCommandMax, "command", problems);
+      return;
+    }
+  }
+  std::string types;
+  for (int type = 1; type <= kArchiveTypeCount; ++type) types += " " + ArchiveTypeName(type);
+  problems->push_back((type_word.empty() ? keyword + " without an archive type"
+                                         : "unknown archive type " + type_word) +
+                      "; the types are" + types);
+}
+
+struct RuleTable {
+  const char* keyword;
+  size_t capacity;
+  size_t max_text;
+  const char* text_is;  // what an empty text matches
+};
+
+template <typename Rule>
+void AppendRule(std::string_view line, const std::string& second, const RuleTable& table,
+                std::vector<Rule>* rules, ConfigProblems* problems) {
+  const std::string keyword = table.keyword;
+  const bool is_kill_text = keyword == "KILLTEXT";
+  // A text rule needs a word after its scope word.
+  if (is_kill_text && WordAt(line, 3).empty()) {
+    problems->push_back("KILLTEXT without text: line dropped");
+    return;
+  }
+  if (rules->size() >= table.capacity) {
+    problems->push_back(keyword + " table full (" + std::to_string(table.capacity) +
+                        " rules): line dropped");
+    return;
+  }
+  const RuleScope scope = ScopeOf(second);
+  const std::string text = RuleText(line);
+  if (second.empty()) {
+    problems->push_back(keyword + " without scope word and text: the rule matches only " +
+                        table.text_is);
+  } else if (!IsKnownScopeWord(second)) {
+    problems->push_back("unknown scope word " + second + ", taken as " + ScopeName(scope) +
+                        (text.empty() ? ", and the rule matches only " + std::string(table.text_is)
+                                      : ", and the text is " + text) +
+                        "; write N, E or B before the text");
+  } else if (text.empty()) {
+    problems->push_back(keyword + " without text: the rule matches only " + table.text_is);
+  }
+  rules->push_back(Rule{scope, CutNoted(text, table.max_text, "text", problems)});
+}
+
+void ApplyAreaKill(std::string_view line, std::vector<AreaRule>* table,
+                   ConfigProblems* problems) {
+  if (table->size() >= kAreaKillCapacity) {
+    problems->push_back("AREAKILL table full (" + std::to_string(kAreaKillCapacity) +
+                        " rules): line dropped");
+    return;
+  }
+  const std::string r = RestAfterFirstWord(line);
+  AreaRule rule;
+  rule.area = CutNoted(UpCaseText(WordAt(r, 1)), kAreaNameMax, "area name", problems);
+  rule.sender = CutNoted(UpCaseText(TrimRight(TrimLeft(DeleteWord(r, 1)))), kNameRuleMax,
+                         "sender name", problems);
+  if (rule.area.empty()) {
+    problems->push_back("AREAKILL without area and sender name");
+  } else if (rule.sender.empty()) {
+    problems->push_back("AREAKILL without sender name: the rule matches only an empty name");
+  }
+  table->push_back(std::move(rule));
+}
+
+// Bytes that have no place in a text line: control characters other than
+// TAB (the line end and Ctrl-Z never reach here).
+void NoteControlCharacters(std::string_view line, ConfigProblems* problems) {
+  for (unsigned char c : line) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", c);
+      problems->push_back(std::string("control character ") + hex + " in the line");
       return;
     }
   }
 }
 
-template <typename Rule>
-void AppendRule(std::vector<Rule>* table, size_t capacity, RuleScope scope,
-                std::string text) {
-  if (table->size() >= capacity) return;
-  table->push_back(Rule{scope, std::move(text)});
-}
-
-void ApplyAreaKill(std::string_view line, std::vector<AreaRule>* table) {
-  if (table->size() >= kAreaKillCapacity) return;
-  const std::string r = RestAfterFirstWord(line);
-  AreaRule rule;
-  rule.area = Cut(UpCaseText(WordAt(r, 1)), kAreaNameMax);
-  rule.sender = Cut(UpCaseText(TrimRight(TrimLeft(DeleteWord(r, 1)))), kNameRuleMax);
-  table->push_back(std::move(rule));
-}
-
 }  // namespace
+
+std::string NearestKeyword(std::string_view word) {
+  std::string best;
+  size_t best_distance = 0;
+  for (std::string_view keyword : kKeywords) {
+    const size_t distance = EditDistance(word, keyword);
+    if (best.empty() || distance < best_distance) {
+      best = keyword;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
 
 bool IsInboundSwitch(std::string_view parameter) {
   return UpCaseText(parameter).find("/INBOUND") != std::string::npos &&
@@ -153,60 +302,85 @@ void BeginConfiguration(const std::vector<std::string>& args, Configuration* con
   config->own_address = FtnAddress{};
 }
 
-void ApplyConfigurationLine(std::string_view raw_line, std::string_view current_dir,
-                            Configuration* config) {
+ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_view current_dir,
+                                      Configuration* config) {
+  ConfigProblems problems;
+  bool cut = raw_line.size() > kMaxLine;
+  bool tabs_cut = false;
   const std::string line =
-      TrimRight(ExpandTabs(raw_line.substr(0, std::min(raw_line.size(), kMaxLine))));
-  if (line.empty() || line[0] == '%') return;
+      TrimRight(ExpandTabs(raw_line.substr(0, std::min(raw_line.size(), kMaxLine)), &tabs_cut));
+  if (line.empty() || line[0] == '%') return problems;
+  if (cut || tabs_cut) {
+    problems.push_back("line longer than 255 characters" +
+                       std::string(cut ? "" : " once its TABs are widened") +
+                       ": the rest is dropped");
+  }
+  NoteControlCharacters(line, &problems);
 
   const std::string upper = UpCaseText(line);
   const std::string keyword = WordAt(upper, 1);
   const std::string second = WordAt(upper, 2);
+  // Settings that take no value.
+  auto no_value = [&] {
+    if (!second.empty()) problems.push_back("words after " + keyword + " are ignored");
+  };
 
   if (keyword == "SOUND") {
     config->sound_on = true;
+    no_value();
   } else if (keyword == "NETMAIL") {
-    config->netmail_dir = WithTrailingSlash(ExpandedPathSetting(line, current_dir));
+    config->netmail_dir =
+        WithTrailingSlash(ExpandedPathSetting(line, current_dir, keyword, &problems));
   } else if (keyword == "INBOUND") {
-    config->inbound_dir = WithTrailingSlash(ExpandedPathSetting(line, current_dir));
+    config->inbound_dir =
+        WithTrailingSlash(ExpandedPathSetting(line, current_dir, keyword, &problems));
   } else if (keyword == "LOGFILE") {
-    config->log_file_name = ExpandedPathSetting(line, current_dir);
-  } else if (keyword == "FROMNAME") {
-    config->from_name = Cut(RestAfterFirstWord(line), kPersonNameMax);
-  } else if (keyword == "REPORTTO") {
-    config->report_to = Cut(RestAfterFirstWord(line), kPersonNameMax);
+    config->log_file_name = ExpandedPathSetting(line, current_dir, keyword, &problems);
+  } else if (keyword == "FROMNAME" || keyword == "REPORTTO") {
+    const std::string name = RestAfterFirstWord(line);
+    if (name.empty()) problems.push_back(keyword + " without a name: the name is empty");
+    (keyword == "FROMNAME" ? config->from_name : config->report_to) =
+        CutNoted(name, kPersonNameMax, "name", &problems);
   } else if (keyword == "NETRETURN") {
     config->net_return = true;
+    no_value();
   } else if (keyword == "ADDRESS") {
-    ApplyAddress(line, &config->own_address);
+    ApplyAddress(line, &config->own_address, &problems);
   } else if (keyword == "UNPACK") {
-    ApplyArchiverCommand(line, second, &config->unpack_commands);
+    ApplyArchiverCommand(line, keyword, second, &config->unpack_commands, &problems);
   } else if (keyword == "PACKER") {
-    ApplyArchiverCommand(line, second, &config->pack_commands);
+    ApplyArchiverCommand(line, keyword, second, &config->pack_commands, &problems);
   } else if (keyword == "KILLFROM") {
-    AppendRule(&config->kill_from, kKillFromCapacity, ScopeOf(second),
-               RuleText(line, kNameRuleMax));
+    AppendRule(line, second, {"KILLFROM", kKillFromCapacity, kNameRuleMax, "an empty name"},
+               &config->kill_from, &problems);
   } else if (keyword == "KILLTO") {
-    AppendRule(&config->kill_to, kKillToCapacity, ScopeOf(second),
-               RuleText(line, kNameRuleMax));
+    AppendRule(line, second, {"KILLTO", kKillToCapacity, kNameRuleMax, "an empty name"},
+               &config->kill_to, &problems);
   } else if (keyword == "KILLSUBJECT") {
-    AppendRule(&config->kill_subject, kKillSubjectCapacity, ScopeOf(second),
-               RuleText(line, kSubjectRuleMax));
+    AppendRule(line, second,
+               {"KILLSUBJECT", kKillSubjectCapacity, kSubjectRuleMax, "an empty subject"},
+               &config->kill_subject, &problems);
   } else if (keyword == "AREAKILL") {
-    ApplyAreaKill(line, &config->area_kill);
+    ApplyAreaKill(line, &config->area_kill, &problems);
   } else if (keyword == "KILLKLUDGE") {
-    AppendRule(&config->kill_kludge, kKillKludgeCapacity, ScopeOf(second),
-               RuleText(line, kTextRuleMax));
+    AppendRule(line, second,
+               {"KILLKLUDGE", kKillKludgeCapacity, kTextRuleMax, "an empty kludge line"},
+               &config->kill_kludge, &problems);
   } else if (keyword == "KILLTEXT") {
-    // A text rule needs a word after its scope word.
-    if (WordAt(line, 3).empty()) return;
-    AppendRule(&config->kill_text, kKillTextCapacity, ScopeOf(second),
-               RuleText(line, kTextRuleMax));
+    AppendRule(line, second, {"KILLTEXT", kKillTextCapacity, kTextRuleMax, ""},
+               &config->kill_text, &problems);
+  } else if (keyword[0] == '%') {
+    problems.push_back("a comment needs its % in the first column: line dropped");
+  } else {
+    problems.push_back("unknown keyword " + keyword + " (nearest: " + NearestKeyword(keyword) +
+                       "): line dropped");
   }
+  return problems;
 }
 
 ConfigResult ReadConfiguration(Host& host, const std::string& path,
-                               const std::vector<std::string>& args, Configuration* config) {
+                               const std::vector<std::string>& args, Configuration* config,
+                               std::vector<ConfigProblem>* problems) {
   BeginConfiguration(args, config);
 
   std::unique_ptr<File> file;
@@ -214,9 +388,21 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
     return ConfigResult::kMissing;
   }
   const std::string current_dir = host.CurrentDir();
+  int line_number = 0;
+  auto take_line = [&](const std::string& text) {
+    ++line_number;
+    ConfigProblems found = ApplyConfigurationLine(text, current_dir, config);
+    if (line_number == 1 && text.starts_with(kUtf8ByteOrderMark)) {
+      found.insert(found.begin(), "UTF-8 byte order mark (EF BB BF) before the first keyword");
+    }
+    if (problems != nullptr) {
+      for (std::string& why : found) problems->push_back(ConfigProblem{line_number, std::move(why)});
+    }
+  };
 
   // Lines end in CR LF; a bare LF (Linux editors) or a bare CR ends a line
-  // as well.  Characters past 255 are dropped up to the line end.  A Ctrl-Z
+  // as well.  Characters past 255 are dropped up to the line end (one more
+  // is kept, so the line parser sees that the line was longer).  A Ctrl-Z
   // ends the file, as DOS editors mark it.  The file is read in chunks, so
   // its size does not matter.
   std::string line;
@@ -241,19 +427,29 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
         break;
       }
       if (c == '\r' || c == '\n') {
-        ApplyConfigurationLine(line, current_dir, config);
+        take_line(line);
         line.clear();
         line_open = false;
         after_cr = (c == '\r');
         continue;
       }
       line_open = true;
-      if (line.size() < kMaxLine) line.push_back(c);
+      if (line.size() <= kMaxLine) line.push_back(c);
     }
   }
-  if (line_open) ApplyConfigurationLine(line, current_dir, config);
+  if (line_open) take_line(line);
   file->Close();
   return ConfigResult::kRead;
+}
+
+int LinesNotTaken(const std::vector<ConfigProblem>& problems) {
+  int lines = 0;
+  int last = 0;
+  for (const ConfigProblem& problem : problems) {
+    if (problem.line != last) ++lines;
+    last = problem.line;
+  }
+  return lines;
 }
 
 }  // namespace js

@@ -1,7 +1,9 @@
 // Reading JUNKSIFT.CFG.  The line parser is pure (ApplyConfigurationLine),
 // so every keyword, scope word, cut and drop tests in memory; the file
-// reader feeds it line by line.  A line it cannot use is dropped silently
-// and never stops the run.
+// reader feeds it line by line and numbers the lines.  A line it cannot
+// use is dropped and never stops the run; every line not taken as written
+// (dropped, cut, or read otherwise than it looks) comes back with its
+// reason, for `junksift --check` and the run's warning line.
 #pragma once
 
 #include <string>
@@ -25,11 +27,23 @@ bool IsInboundSwitch(std::string_view parameter);
 // other settings keep their defaults.
 void BeginConfiguration(const std::vector<std::string>& args, Configuration* config);
 
+// Why a line was not taken as written, one text per reason.
+using ConfigProblems = std::vector<std::string>;
+
+struct ConfigProblem {
+  int line = 0;  // 1-based line number in the file
+  std::string why;
+};
+
 // Applies one raw line of the file (without its line end; longer than 255
 // characters is cut).  current_dir is the absolute directory that relative
-// paths (NETMAIL, INBOUND, LOGFILE) are taken against.
-void ApplyConfigurationLine(std::string_view raw_line, std::string_view current_dir,
-                            Configuration* config);
+// paths (NETMAIL, INBOUND, LOGFILE) are taken against.  Returns the
+// reasons the line was not taken as written; none when it was.
+ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_view current_dir,
+                                      Configuration* config);
+
+// The known keyword nearest to word (fewest edits).
+std::string NearestKeyword(std::string_view word);
 
 enum class ConfigResult { kRead, kMissing };
 
@@ -37,9 +51,14 @@ enum class ConfigResult { kRead, kMissing };
 // directory, which is current) through the host; relative paths in it are
 // taken against host.CurrentDir().  Lines end in CR LF, a bare LF or a bare CR; a Ctrl-Z
 // ends the file.  kMissing when it cannot be opened or a read fails (the
-// settings are then incomplete); the caller then writes
-// where the configuration was looked for and ends the run.
+// settings are then incomplete); the caller then says where the
+// configuration was looked for and ends the run.
+// Each line's problems go to *problems (when given), in line order.
 ConfigResult ReadConfiguration(Host& host, const std::string& path,
-                               const std::vector<std::string>& args, Configuration* config);
+                               const std::vector<std::string>& args, Configuration* config,
+                               std::vector<ConfigProblem>* problems = nullptr);
+
+// The number of distinct lines among problems.
+int LinesNotTaken(const std::vector<ConfigProblem>& problems);
 
 }  // namespace js

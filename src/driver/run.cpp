@@ -4,6 +4,7 @@
 
 #include "bundles/bundle.h"
 #include "config/config_reader.h"
+#include "driver/check.h"
 #include "driver/command_line.h"
 #include "driver/home.h"
 #include "driver/screen_texts.h"
@@ -172,7 +173,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
     return kExitConfiguration;
   }
 
-  if (ReadConfiguration(host, place.config_path, ctx.args, &ctx.config) ==
+  std::vector<ConfigProblem> problems;
+  if (ReadConfiguration(host, place.config_path, ctx.args, &ctx.config, &problems) ==
       ConfigResult::kMissing) {
     WriteProblem(console, MissingConfigLines(place));
     return 0;
@@ -188,6 +190,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
     ctx.output.WriteLogEmptyLine();
     ctx.output.WriteLogBanner("Opened");
   }
+  if (!problems.empty()) ctx.output.LogLine(false, NotTakenLine(LinesNotTaken(problems)));
   WriteStartLines(ctx);
   SplitMask(ctx);
 
@@ -206,6 +209,25 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
 
   EndSequence(ctx);
   return 0;
+}
+
+// junksift --check: the configuration's lines not taken and the rule
+// counts, on the screen only.
+int CheckConfiguration(Host& host, const Place& place) {
+  Console& console = host.console();
+  if (!host.ChangeDir(place.home.dir).ok()) {  // relative paths are taken from there
+    WriteProblem(console, NoHomeLines(place));
+    return kExitConfiguration;
+  }
+  Configuration config;
+  std::vector<ConfigProblem> problems;
+  if (ReadConfiguration(host, place.config_path, {}, &config, &problems) ==
+      ConfigResult::kMissing) {
+    WriteProblem(console, MissingConfigLines(place));
+    return kExitConfiguration;
+  }
+  WriteScreenLines(console, CheckReportLines(place.config_path, problems, config));
+  return problems.empty() ? 0 : kExitConfiguration;
 }
 
 }  // namespace
@@ -227,6 +249,7 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
     return 0;
   }
   console.SetQuiet(cl.quiet);
+  if (cl.check) return CheckConfiguration(host, FindPlace(host, cl));
   if (args.empty()) {  // no word at all: the banner and the usage text
     WriteBanner(console);
     WriteScreenLines(console, UsageLines());

@@ -72,6 +72,10 @@ bool HasControlChar(std::string_view text);
 std::string WordAt(std::string_view text, int n);
 std::string DeleteWord(std::string_view text, int n);
 
+// The fewest single-character insertions, deletions, substitutions and
+// swaps of two neighbours that turn a into b (byte-wise).
+size_t EditDistance(std::string_view a, std::string_view b);
+
 // Path routines.  The path delimiters are "/" (the host separator), ":"
 // and the empty end.  FileNamePart returns the whole name after the last
 // delimiter: a host file name is never cut, since a cut name would name a

@@ -69,6 +69,28 @@ TEST_F(ReadConfigurationTest, ReadsEveryLineWhateverItsLineEnd) {
   }
 }
 
+TEST_F(ReadConfigurationTest, ProblemsCarryTheirLineNumbers) {
+  dir_.Write("JUNKSIFT.CFG",
+             "\xEF\xBB\xBF% saved with a byte order mark\r\n"
+             "KILLFROM N Spam King\n"
+             "\r\n"
+             "KILFROM N Spam King\r"
+             "KILLSUBJECT B " + std::string(300, 's') + "\r\n"
+             "KILLTEXT N");
+  std::vector<ConfigProblem> problems;
+  ASSERT_EQ(ReadConfiguration(host_, "JUNKSIFT.CFG", {"*.*"}, &config_, &problems),
+            ConfigResult::kRead);
+  std::vector<int> lines;
+  for (const ConfigProblem& p : problems) lines.push_back(p.line);
+  EXPECT_EQ(lines, (std::vector<int>{1, 1, 4, 5, 5, 6}));
+  EXPECT_NE(problems[0].why.find("byte order mark"), std::string::npos) << problems[0].why;
+  EXPECT_NE(problems[2].why.find("KILFROM"), std::string::npos);
+  EXPECT_NE(problems[3].why.find("longer than 255"), std::string::npos);
+  EXPECT_NE(problems[5].why.find("KILLTEXT without text"), std::string::npos);
+  EXPECT_EQ(LinesNotTaken(problems), 4);
+  ASSERT_EQ(config_.kill_from.size(), 1u);  // the good line still counts
+}
+
 TEST_F(ReadConfigurationTest, CtrlZEndsTheFile) {
   dir_.Write("JUNKSIFT.CFG", "NETRETURN\r\n\x1aSOUND\r\n");
   ASSERT_EQ(Read(), ConfigResult::kRead);

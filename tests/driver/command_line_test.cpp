@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/check.h"
 #include "driver/home.h"
 
 namespace js {
@@ -79,6 +80,30 @@ TEST(ChooseHome, OptionThenEnvironmentThenProgramDirectoryThenDefault) {
 
   EXPECT_EQ(ConfigFilePath("/start/", "", home), "/var/spool/ftn/junksift/JUNKSIFT.CFG");
   EXPECT_EQ(ConfigFilePath("/start/", "../etc/js.cfg", home), "/etc/js.cfg");
+}
+
+TEST(CheckReport, ProblemsWithLineNumbersThenTableCounts) {
+  Configuration config;
+  config.kill_from.resize(50);
+  config.kill_text.resize(3);
+  const std::vector<std::string> lines =
+      CheckReportLines("/etc/js.cfg", {{2, "unknown keyword KILFROM"}, {2, "more"}, {9, "x"}},
+                       config);
+  const std::vector<std::string> expected = {
+      "/etc/js.cfg:2: unknown keyword KILFROM",
+      "/etc/js.cfg:2: more",
+      "/etc/js.cfg:9: x",
+      "KILLFROM       50 of 50",
+      "KILLTO          0 of 50",
+      "KILLSUBJECT     0 of 50",
+      "AREAKILL        0 of 50",
+      "KILLKLUDGE      0 of 10",
+      "KILLTEXT        3 of 1000",
+      "/etc/js.cfg: 2 lines not taken as written",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(CheckReportLines("/etc/js.cfg", {}, config).back(), "/etc/js.cfg: every line taken");
+  EXPECT_EQ(NotTakenLine(3), "! 3 configuration lines not taken; see junksift --check");
 }
 
 }  // namespace

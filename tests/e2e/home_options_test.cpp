@@ -122,6 +122,39 @@ TEST(Options, QuietWritesNothingButKeepsTheLog) {
   EXPECT_TRUE(Contains(r.out, "Error opening " + prog.Path("missing.cfg"))) << r.out;
 }
 
+// The typos a sysop made, each found with its line number; a run with
+// them goes on and says once that lines were not taken.
+TEST(Check, FindsEachTypoWithItsLineNumber) {
+  ProgramDir prog;
+  std::string cfg = "% rules\r\nKILFROM N Spam King\r\nKILLFROM Spam King\r\n";
+  for (int i = 1; i <= 50; ++i) cfg += "KILLFROM B Name " + std::to_string(i) + "\r\n";
+  prog.WriteConfig(cfg);
+  const std::string path = prog.prog("JUNKSIFT.CFG");
+
+  RunOutput r = prog.Run({"--check"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(Contains(r.out, path + ":2: unknown keyword KILFROM (nearest: KILLFROM)")) << r.out;
+  EXPECT_TRUE(Contains(r.out, path + ":3: unknown scope word SPAM, taken as B (both)"));
+  EXPECT_TRUE(Contains(r.out, path + ":53: KILLFROM table full (50 rules): line dropped"));
+  EXPECT_TRUE(Contains(r.out, "KILLFROM       50 of 50"));
+  EXPECT_TRUE(Contains(r.out, path + ": 3 lines not taken as written"));
+  EXPECT_EQ(NamesIn(prog.prog()), (std::vector<std::string>{"JUNKSIFT.CFG", "junksift"}));
+
+  prog.root().Write("mail/0a1b2c3d.pkt", SpamPacket());
+  r = prog.Run({prog.Path("mail/*.*")});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(Contains(TempDir::ReadFile(prog.prog("JUNKSIFT.LOG")),
+                       "SPAM | ! 3 configuration lines not taken; see junksift --check\r\n"));
+
+  prog.WriteConfig("KILLFROM N Spam King\r\n");
+  r = prog.Run({"--check"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, path + ": every line taken"));
+  r = prog.Run({"--check", "--config", "missing.cfg"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(Contains(r.out, "Error opening " + prog.Path("missing.cfg"))) << r.out;
+}
+
 TEST(KillConv, HomeOptionConvertsInThatDirectory) {
   TempDir dir;
   dir.Write("home/QWIRN.OT", "/XXX \"Make Money Fast\"\r\n");
