@@ -384,7 +384,7 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
   BeginConfiguration(args, config);
 
   std::unique_ptr<File> file;
-  if (!host.OpenFile(path, OpenMode::kRead, &file).ok() || !file) {
+  if (!host.OpenFile(path, OpenMode::kReadOnly, &file).ok() || !file) {
     return ConfigResult::kMissing;
   }
   const std::string current_dir = host.CurrentDir();

@@ -21,6 +21,8 @@ namespace js {
 enum class OpenMode {
   kRead,       // existing file, read and write access asked (a file we may
                // not write counts as one we cannot open), positioned at 0
+  kReadOnly,   // existing file that is only read (configuration, texts):
+               // read access only, so a read-only file or file system works
   kCreate,     // create or truncate, read and write
   kCreateNew,  // create exclusively; fails with kDosFileExists if present
   kAppend,     // existing file, writes go to its end; fails if missing

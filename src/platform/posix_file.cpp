@@ -119,6 +119,9 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
   switch (mode) {
     case OpenMode::kRead:
       break;
+    case OpenMode::kReadOnly:
+      flags = O_RDONLY | O_CLOEXEC;
+      break;
     case OpenMode::kCreate:
       flags |= O_CREAT | O_TRUNC;
       break;
