@@ -74,27 +74,30 @@ int32_t AddWrapping(int32_t total, int64_t amount) {
 void FinishInbound(RunContext& ctx, const std::string& path) {
   std::vector<DirEntry> left;
   if (!SearchWorkPackets(ctx.host, &left)) {
-    ctx.output.LogLine(false, WorkUnreadableLine(path));
+    ctx.MailLeft(WorkUnreadableLine(path));
     return;
   }
   if (!left.empty()) {
-    ctx.output.LogLine(false, KeptInWorkLine(static_cast<int>(left.size()), path));
+    ctx.MailLeft(KeptInWorkLine(static_cast<int>(left.size()), path));
     return;
   }
-  if (!ctx.host.DeleteFile(path).ok()) ctx.output.LogLine(false, "Could not delete " + path);
+  if (!ctx.host.DeleteFile(path).ok()) {
+    ctx.output.LogLine(false, "Could not delete " + path);
+    ctx.outcome.MailLeft();
+  }
 }
 
 void Repack(RunContext& ctx, const std::string& path, int type) {
   const std::string& command = ctx.config.pack_commands[type];
   if (command.empty()) {  // only when inbound mode ended during this bundle
-    ctx.output.LogLine(false, NotRepackedLine(type, path));
+    ctx.MailLeft(NotRepackedLine(type, path));
     return;
   }
   ctx.output.LogLine(false, RepackingLine(type, path));
   std::vector<std::string> names;
   for (const DirEntry& entry : WorkPackets(ctx.host)) names.push_back(entry.name);
   if (!RunArchiver(ctx, BuildPackCommand(command, path, names), type, false).ok())
-    ctx.output.LogLine(false, RepackFailedLine(path));
+    ctx.MailLeft(RepackFailedLine(path));
 }
 
 }  // namespace
@@ -127,22 +130,22 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
 
   const ArchiveType type = DetectArchiveType(host, path);
   if (type == kArchiveNone) {
-    out.LogLine(false, "! Unknown archive type: " + path);
+    ctx.MailLeft("! Unknown archive type: " + path);
     return;
   }
   const std::string& unpack = ctx.config.unpack_commands[type];
   if (unpack.empty()) {
-    out.LogLine(false, NoUnpackCommandLine(type, path));
+    ctx.MailLeft(NoUnpackCommandLine(type, path));
     return;
   }
   if (!ctx.config.inbound_mode && ctx.config.pack_commands[type].empty()) {
-    out.LogLine(false, NoPackCommandLine(type, path));
+    ctx.MailLeft(NoPackCommandLine(type, path));
     return;
   }
 
   out.LogLine(false, UnpackingLine(type, path));
   if (!RunArchiver(ctx, BuildUnpackCommand(unpack, path), type, true).ok()) {
-    out.LogLine(false, UnpackFailedLine(path));
+    ctx.MailLeft(UnpackFailedLine(path));
     return;
   }
 

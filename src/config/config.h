@@ -54,6 +54,8 @@ struct Configuration {
   std::string from_name = "Junksift Junkmail Manager";
   std::string report_to = "Sysop";
   bool net_return = false;
+  // LOCKWAIT: how long a run waits for another run's lock, in seconds.
+  int32_t lock_wait_seconds = 60;
   FtnAddress own_address;
   // Indexed by archive type 1-12; slot 0 unused.
   std::array<std::string, kArchiveTypeCount + 1> unpack_commands;

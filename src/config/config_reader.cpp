@@ -30,9 +30,9 @@ constexpr size_t kTabWidth = 8;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The keywords, for the nearest one to an unknown word.
-constexpr std::array<std::string_view, 16> kKeywords = {
+constexpr std::array<std::string_view, 17> kKeywords = {
     "SOUND",  "NETMAIL", "INBOUND",  "LOGFILE", "FROMNAME",    "REPORTTO",
-    "NETRETURN", "ADDRESS", "UNPACK", "PACKER", "KILLFROM",    "KILLTO",
+    "NETRETURN", "LOCKWAIT", "ADDRESS", "UNPACK", "PACKER", "KILLFROM",    "KILLTO",
     "KILLSUBJECT", "AREAKILL", "KILLKLUDGE", "KILLTEXT"};
 
 // Every TAB becomes eight blanks at its own place (no tab stops); the
@@ -344,6 +344,13 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
   } else if (keyword == "NETRETURN") {
     config->net_return = true;
     no_value();
+  } else if (keyword == "LOCKWAIT") {
+    // Seconds as digits; anything else leaves the default.
+    if (!second.empty() && second.find_first_not_of("0123456789") == std::string::npos) {
+      config->lock_wait_seconds = TextToNumber(second);
+    } else {
+      problems.push_back("LOCKWAIT needs a number of seconds: line dropped");
+    }
   } else if (keyword == "ADDRESS") {
     ApplyAddress(line, &config->own_address, &problems);
   } else if (keyword == "UNPACK") {
@@ -380,12 +387,18 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
 
 ConfigResult ReadConfiguration(Host& host, const std::string& path,
                                const std::vector<std::string>& args, Configuration* config,
-                               std::vector<ConfigProblem>* problems) {
+                               std::vector<ConfigProblem>* problems, Status* failure) {
   BeginConfiguration(args, config);
+  Status ignored;
+  if (failure == nullptr) failure = &ignored;
 
+  // Read access only: a configuration the mail user may read but not
+  // write, or one on a read-only file system, is fine.
   std::unique_ptr<File> file;
-  if (!host.OpenFile(path, OpenMode::kReadOnly, &file).ok() || !file) {
-    return ConfigResult::kMissing;
+  *failure = host.OpenFile(path, OpenMode::kReadOnly, &file);
+  if (!failure->ok()) {
+    return failure->code() == kDosFileNotFound ? ConfigResult::kMissing
+                                               : ConfigResult::kUnreadable;
   }
   const std::string current_dir = host.CurrentDir();
   int line_number = 0;
@@ -412,8 +425,8 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
   char buffer[4096];
   while (!at_end) {
     size_t got = 0;
-    Status read = file->Read(buffer, sizeof buffer, &got);
-    if (!read.ok()) return ConfigResult::kMissing;
+    *failure = file->Read(buffer, sizeof buffer, &got);
+    if (!failure->ok()) return ConfigResult::kUnreadable;
     if (got == 0) break;
     for (size_t i = 0; i < got; ++i) {
       const char c = buffer[i];

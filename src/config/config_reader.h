@@ -45,20 +45,30 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
 // The known keyword nearest to word (fewest edits).
 std::string NearestKeyword(std::string_view word);
 
-enum class ConfigResult { kRead, kMissing };
+enum class ConfigResult { kRead, kMissing, kUnreadable };
 
 // Reads the configuration file at path (normally JUNKSIFT.CFG in the home
-// directory, which is current) through the host; relative paths in it are
-// taken against host.CurrentDir().  Lines end in CR LF, a bare LF or a bare CR; a Ctrl-Z
-// ends the file.  kMissing when it cannot be opened or a read fails (the
-// settings are then incomplete); the caller then says where the
-// configuration was looked for and ends the run.
-// Each line's problems go to *problems (when given), in line order.
+// directory, which is current) through the host, opened for reading only
+// (a configuration the mail user may read but not write, or one on a
+// read-only file system, is fine); relative paths in it are taken against
+// host.CurrentDir().  Lines end in CR LF, a bare LF or a bare CR; a Ctrl-Z
+// ends the file.  kMissing when there is no such file (the caller then
+// says where the configuration was looked for); kUnreadable when it exists
+// but cannot be opened or read (*failure says why; the caller writes
+// UnreadableConfigLine).  Either way the settings are incomplete and the
+// run ends with exit status 2.  Each line's problems go to *problems (when
+// given), in line order.
 ConfigResult ReadConfiguration(Host& host, const std::string& path,
                                const std::vector<std::string>& args, Configuration* config,
-                               std::vector<ConfigProblem>* problems = nullptr);
+                               std::vector<ConfigProblem>* problems = nullptr,
+                               Status* failure = nullptr);
 
 // The number of distinct lines among problems.
 int LinesNotTaken(const std::vector<ConfigProblem>& problems);
+
+// "! Cannot read PATH: <reason>".
+inline std::string UnreadableConfigLine(const std::string& path, const Status& failure) {
+  return "! Cannot read " + path + ": " + ReasonText(failure);
+}
 
 }  // namespace js

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "run/run_outcome.h"
+
 namespace js {
 
-// Exit statuses the program chooses itself besides 0.
-constexpr int kExitUsage = 1;          // unknown option, bad parameters
-constexpr int kExitConfiguration = 2;  // configuration missing, or --check found lines not taken
+// Exit statuses: run/run_outcome.h (kExitUsage for an unknown option or
+// bad parameters; kExitConfiguration for a configuration that is missing,
+// unreadable, or where --check found lines not taken).
 
 struct CommandLine {
   bool help = false;

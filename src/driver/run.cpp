@@ -13,6 +13,7 @@
 #include "filter/operator_report.h"
 #include "run/highest_spam.h"
 #include "run/run_context.h"
+#include "run/run_lock.h"
 #include "support/dirs.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -56,10 +57,78 @@ bool AllocateBlocks(RunContext& ctx) {
 void OpenLog(RunContext& ctx) {
   const std::string& name = ctx.config.log_file_name;
   if (name.empty()) return;
-  if (!ctx.output.OpenLog(name)) {
+  Status status = ctx.output.OpenLog(name);
+  if (!status.ok()) {
     ctx.host.console().WriteLine("Could not create logfile : " + name);
     ctx.host.Delay(1000);
+    ctx.MailLeft("! Log not written: " + name + ": " + ReasonText(status));
   }
+}
+
+// A run that ends before its log is opened (another run holds the lock)
+// still leaves its line there: appended alone, without banners.
+void LogAlone(RunContext& ctx, const std::string& line) {
+  const std::string& name = ctx.config.log_file_name;
+  const bool logged = !name.empty() && ctx.output.OpenLog(name).ok();
+  ctx.output.LogLine(false, line);
+  if (logged) ctx.output.CloseLog();
+}
+
+// True when the mask has no wildcard and names a directory; *dir gets its
+// full path.
+bool MaskNamesDirectory(RunContext& ctx, std::string* dir) {
+  const std::string& mask = ctx.args[0];
+  if (mask.find_first_of("*?") != std::string::npos) return false;
+  *dir = ExpandPath(ctx.home_dir, mask);
+  // A trailing "/" makes only a directory (or a link to one) exist.
+  return ctx.host.FileExists(*dir == "/" ? *dir : *dir + "/");
+}
+
+// The home directory's lock: the lock file, or the directory itself when
+// no lock file can be had there (a directory the mail user may not
+// write).
+Status LockHomeDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, std::string* path) {
+  const int wait = ctx.config.lock_wait_seconds;
+  auto on_wait = [&ctx, path, wait] {
+    ctx.output.LogLine(false, WaitingForLockLine(*path, wait));
+  };
+  *path = ctx.home_dir + kLockFileName;
+  Status status = LockWithWait(ctx.host, *path, wait, on_wait, lock);
+  if (status.ok() || status.code() == kDosLockViolation) return status;
+  *path = ctx.home_dir;
+  return LockWithWait(ctx.host, *path, wait, on_wait, lock);
+}
+
+// The mail directory's lock, held over the walk.  False when the walk
+// must not start: another run holds it (*locked set) or the directory is
+// missing.  Another failure to lock is reported and the walk goes on.
+bool LockMailDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, bool* locked) {
+  const std::string& dir = ctx.mask_dir;
+  const int wait = ctx.config.lock_wait_seconds;
+  Status status = LockWithWait(
+      ctx.host, dir, wait,
+      [&ctx, &dir, wait] { ctx.output.LogLine(false, WaitingForLockLine(dir, wait)); }, lock);
+  if (status.ok()) return true;
+  if (status.code() == kDosLockViolation) {
+    if (ctx.host.StopSignal() == 0) ctx.output.LogLine(false, LockTakenLine(dir, wait));
+    *locked = true;
+    return false;
+  }
+  if (status.code() == kDosFileNotFound || status.code() == kDosPathNotFound) {
+    ctx.MailLeft("! Mail directory not found: " + dir);
+    return false;
+  }
+  ctx.output.LogLine(false, CannotLockLine(dir, status));
+  return true;
+}
+
+// NETMAIL naming no directory: the report and returned netmail could not
+// be written; said once here.
+void CheckNetmailDir(RunContext& ctx) {
+  const std::string& dir = ctx.config.netmail_dir;
+  if (dir.empty() || ctx.host.FileExists(dir)) return;
+  ctx.netmail_dir_missing = true;
+  ctx.MailLeft("! NETMAIL directory not found: " + dir);
 }
 
 void WriteStartLines(RunContext& ctx) {
@@ -173,14 +242,40 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
     return kExitConfiguration;
   }
 
+  if (std::string dir; MaskNamesDirectory(ctx, &dir)) {
+    WriteProblem(console, {DirectoryMaskLine(dir)});
+    return kExitUsage;
+  }
+
   std::vector<ConfigProblem> problems;
-  if (ReadConfiguration(host, place.config_path, ctx.args, &ctx.config, &problems) ==
-      ConfigResult::kMissing) {
-    WriteProblem(console, MissingConfigLines(place));
-    return 0;
+  Status config_failure;
+  switch (ReadConfiguration(host, place.config_path, ctx.args, &ctx.config, &problems,
+                            &config_failure)) {
+    case ConfigResult::kRead:
+      break;
+    case ConfigResult::kMissing:
+      WriteProblem(console, MissingConfigLines(place));
+      return kExitConfiguration;
+    case ConfigResult::kUnreadable:
+      WriteProblem(console, {UnreadableConfigLine(place.config_path, config_failure)});
+      return kExitConfiguration;
   }
   StoreKillTextBlock(ctx.config.kill_text, &ctx.kill_text_block);
   ctx.kill_text_matcher.Build(ctx.config.kill_text);
+
+  // From here a signal ends the run in order, never half-way through.
+  host.CatchStopSignals();
+  // Nothing of another run may be touched: not even its log and report
+  // are opened before the home directory is ours.
+  std::unique_ptr<HeldLock> home_lock;
+  std::string lock_path;
+  if (Status locked = LockHomeDir(ctx, &home_lock, &lock_path); !locked.ok()) {
+    if (host.StopSignal() != 0) return kExitSignalBase + host.StopSignal();
+    LogAlone(ctx, locked.code() == kDosLockViolation
+                      ? LockTakenLine(lock_path, ctx.config.lock_wait_seconds)
+                      : CannotLockLine(lock_path, locked));
+    return kExitLocked;
+  }
 
   OpenLog(ctx);
   ctx.return_text = ExpandPath(host.CurrentDir(), "JUNKSIFT.TXT");
@@ -193,6 +288,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
   if (!problems.empty()) ctx.output.LogLine(false, NotTakenLine(LinesNotTaken(problems)));
   WriteStartLines(ctx);
   SplitMask(ctx);
+  CheckNetmailDir(ctx);
 
   // Relative names: the home directory is current, and MakeDirPath
   // drops blanks, which must not touch a home directory holding one.
@@ -202,13 +298,18 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
   ctx.work_dir = ctx.home_dir + "TMP/";
   ChangeDir(host, ctx.work_dir);
 
-  console.BeginKeyPolling();
-  WalkMailDirectory(ctx);
-  ctx.pending_packets.Commit(host);  // every rewritten packet in place
-  console.EndKeyPolling();
+  std::unique_ptr<HeldLock> mail_lock;
+  bool mail_locked = false;
+  if (LockMailDir(ctx, &mail_lock, &mail_locked)) {
+    console.BeginKeyPolling();
+    WalkMailDirectory(ctx);
+    ctx.pending_packets.Commit(host);  // every rewritten packet in place
+    console.EndKeyPolling();
+  }
 
   EndSequence(ctx);
-  return 0;
+  if (host.StopSignal() == 0 && mail_locked) return kExitLocked;
+  return ctx.outcome.ExitStatus(host.StopSignal());
 }
 
 // junksift --check: the configuration's lines not taken and the rule
@@ -221,10 +322,16 @@ int CheckConfiguration(Host& host, const Place& place) {
   }
   Configuration config;
   std::vector<ConfigProblem> problems;
-  if (ReadConfiguration(host, place.config_path, {}, &config, &problems) ==
-      ConfigResult::kMissing) {
-    WriteProblem(console, MissingConfigLines(place));
-    return kExitConfiguration;
+  Status failure;
+  switch (ReadConfiguration(host, place.config_path, {}, &config, &problems, &failure)) {
+    case ConfigResult::kRead:
+      break;
+    case ConfigResult::kMissing:
+      WriteProblem(console, MissingConfigLines(place));
+      return kExitConfiguration;
+    case ConfigResult::kUnreadable:
+      WriteProblem(console, {UnreadableConfigLine(place.config_path, failure)});
+      return kExitConfiguration;
   }
   WriteScreenLines(console, CheckReportLines(place.config_path, problems, config));
   return problems.empty() ? 0 : kExitConfiguration;

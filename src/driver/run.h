@@ -10,8 +10,9 @@
 namespace js {
 
 // Runs the program with its command-line parameters (argv[1..]) and
-// returns the exit status the program chose itself (0, or 1 for a mask the
-// shell already expanded).  Fatal file errors end the process earlier.
+// returns its exit status (run/run_outcome.h: 0 usage text or all handled,
+// 1 usage, 2 configuration, 3 locked, 4 mail left, 128+N signal N).
+// Fatal file errors end the process earlier with their own code.
 int RunJunksift(Host& host, const std::vector<std::string>& args);
 
 }  // namespace js

@@ -58,4 +58,10 @@ std::vector<std::string> ExpandedMaskLines(const std::vector<std::string>& args)
   };
 }
 
+std::string DirectoryMaskLine(const std::string& dir) {
+  std::string mask = dir;
+  if (mask.empty() || mask.back() != '/') mask += '/';
+  return "! The mask names a directory: did you mean '" + mask + "*.*'?";
+}
+
 }  // namespace js

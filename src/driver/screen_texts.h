@@ -19,4 +19,8 @@ std::vector<std::string> FarewellLines();
 // IsInboundSwitch) after a name or holding a path, are refused.
 std::vector<std::string> ExpandedMaskLines(const std::vector<std::string>& args);
 
+// The line for a mask that names a directory (dir: its full path):
+// "! The mask names a directory: did you mean 'DIR/*.*'?"
+std::string DirectoryMaskLine(const std::string& dir);
+
 }  // namespace js

@@ -1,5 +1,6 @@
 #include "driver/walk.h"
 
+#include <string>
 #include <vector>
 
 #include "driver/classify.h"
@@ -9,16 +10,47 @@ namespace js {
 
 namespace {
 
+std::string SignalName(int sig) {
+  switch (sig) {
+    case 1: return "SIGHUP";
+    case 2: return "SIGINT";
+    case 15: return "SIGTERM";
+    default: return "signal " + std::to_string(sig);
+  }
+}
+
+// A key at the terminal or a stop signal ends the walk after the entry in
+// hand; a signal says so once.
+bool WalkEnds(RunContext& ctx) {
+  if (ctx.host.console().KeyWaiting()) return true;
+  const int sig = ctx.host.StopSignal();
+  if (sig == 0) return false;
+  if (!ctx.walk_stopped) {
+    ctx.walk_stopped = true;
+    ctx.output.LogLine(false, "! " + SignalName(sig) + ": the walk ends, the rest waits for the next run");
+  }
+  return true;
+}
+
 bool IsPointDirectory(const std::string& name) {
   return UpCaseText(name).find(".PNT") == 8;
+}
+
+// A directory that cannot be searched leaves its mail as it is.
+bool Search(RunContext& ctx, const std::string& dir, int attributes,
+            std::vector<DirEntry>* entries) {
+  Status status = ctx.host.FindFiles(dir, ctx.mask_pattern, attributes, entries);
+  if (status.ok()) return true;
+  ctx.MailLeft("! Cannot read directory " + dir + ": " + ReasonText(status));
+  return false;
 }
 
 void WalkPointDirectory(RunContext& ctx, const std::string& name) {
   const std::string dir = ctx.mask_dir + name + "/";
   std::vector<DirEntry> files;
-  if (!ctx.host.FindFiles(dir, ctx.mask_pattern, kAttrArchive, &files).ok()) return;
+  if (!Search(ctx, dir, kAttrArchive, &files)) return;
   for (const DirEntry& file : files) {
-    if (ctx.host.console().KeyWaiting()) return;
+    if (WalkEnds(ctx)) return;
     ClassifyMailFile(ctx, dir + file.name);
   }
 }
@@ -27,13 +59,10 @@ void WalkPointDirectory(RunContext& ctx, const std::string& name) {
 
 void WalkMailDirectory(RunContext& ctx) {
   std::vector<DirEntry> entries;
-  if (!ctx.host.FindFiles(ctx.mask_dir, ctx.mask_pattern, kAttrArchive | kAttrDirectory, &entries)
-           .ok()) {
-    return;
-  }
+  if (!Search(ctx, ctx.mask_dir, kAttrArchive | kAttrDirectory, &entries)) return;
   const bool pattern_has_star = ctx.mask_pattern.find('*') != std::string::npos;
   for (const DirEntry& entry : entries) {
-    if (ctx.host.console().KeyWaiting()) return;
+    if (WalkEnds(ctx)) return;
     if (!pattern_has_star || !entry.is_directory) {
       ClassifyMailFile(ctx, ctx.mask_dir + entry.name);
     } else if (entry.name != "." && entry.name != ".." && IsPointDirectory(entry.name)) {

@@ -7,7 +7,9 @@ namespace js {
 // Hands every entry matching ctx.mask_dir + ctx.mask_pattern to the
 // classifier, and the files of point directories (eight-character names
 // with the extension .PNT) when the pattern holds a "*".  A key waiting at
-// the terminal ends the walk after the entry in hand.
+// the terminal, or a stop signal (SIGINT, SIGTERM, SIGHUP; one "! " line),
+// ends the walk after the entry in hand.  A directory that cannot be
+// searched gives one "! " line (status 4).
 void WalkMailDirectory(RunContext& ctx);
 
 }  // namespace js

@@ -60,7 +60,7 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
                                               SizeForDisplay(size)));
   switch (job.index.outcome) {
     case IndexOutcome::kTooMany:
-      ctx.output.LogLine(false, "! PKT too big, " +
+      ctx.MailLeft("! PKT too big, " +
                                     NumberText(static_cast<int32_t>(kMaxPacketMessages)) +
                                     "+ messages in PKT-file, skipping");
       return PacketOutcome::kTooMany;
@@ -68,7 +68,7 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
       ctx.output.LogLine(false, "! No messages in PKTfile, skipping");
       return PacketOutcome::kNoMessages;
     case IndexOutcome::kDamaged:
-      ctx.output.LogLine(false, DamagedPacketLine(job.index, packet_name));
+      ctx.MailLeft(DamagedPacketLine(job.index, packet_name));
       break;
     case IndexOutcome::kOk:
       break;

@@ -21,7 +21,7 @@ bool NameIsFree(Host& host, const std::string& dir, const std::string& name) {
 
 void SwitchInboundModeOff(RunContext& ctx, const std::string& why) {
   ctx.config.inbound_mode = false;
-  ctx.output.LogLine(false, "! Inbound mode off: " + why);
+  ctx.MailLeft("! Inbound mode off: " + why);
 }
 
 }  // namespace

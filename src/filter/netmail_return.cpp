@@ -41,6 +41,11 @@ std::string OperatorText(Host& host, const std::string& path) {
 
 }  // namespace
 
+void NetmailNotWritten(RunContext& ctx, const std::string& dir, const Status& failure) {
+  if (ctx.netmail_dir_missing && dir == ctx.config.netmail_dir) return;  // said at start-up
+  ctx.MailLeft("! Cannot write netmail in " + dir + ": " + ReasonText(failure));
+}
+
 std::string ReturnIntlLine(std::string_view text, const FtnAddress& own) {
   std::string value;
   if (!KludgeValue(text, kIntlMark, kIntlTake, &value)) return "";
@@ -93,9 +98,10 @@ void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
     case CreateMessageResult::kCreated:
       break;
     case CreateMessageResult::kCannotCreate:
+      NetmailNotWritten(ctx, dir, stored.failure);
       return;
     case CreateMessageResult::kNoFreeNumber:
-      ctx.output.LogLine(false, NoFreeNumberLine(dir));
+      ctx.MailLeft(NoFreeNumberLine(dir));
       return;
   }
 

@@ -16,13 +16,17 @@ namespace js {
 // netmail directory (the current directory, the work directory, when none
 // is configured), and logs "  Action       : Netmail was returned".  The
 // file is made exclusively (never over an existing one); when the
-// directory refuses it nothing is written or logged, when no number is
-// free one "! " line is logged.  A failed write is fatal (RuntimeError);
-// what was written stays.  serial_digits gives the MSGID serial; left
-// empty, it is drawn from a generator seeded from the clock and the
-// message number.
+// directory refuses it or no number is free, one "! " line is logged.  A
+// failed write is fatal (RuntimeError); what was written stays.
+// serial_digits gives the MSGID serial; left empty, it is drawn from a
+// generator seeded from the clock and the message number.
 void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
                    const HexDigitSource& serial_digits = {});
+
+// "! Cannot write netmail in DIR: <reason>" for a message the directory
+// refused (status 4); nothing when the run already said that NETMAIL
+// names no directory.
+void NetmailNotWritten(RunContext& ctx, const std::string& dir, const Status& failure);
 
 // The pieces of the returned message that come from the removed one.
 // text is the removed message's text (its own zero byte(s) included).

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "filter/netmail_return.h"
 #include "support/clock.h"
 #include "support/text.h"
 #include "support/text_lines.h"
@@ -34,9 +35,10 @@ void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits) {
     case CreateMessageResult::kCreated:
       break;
     case CreateMessageResult::kCannotCreate:
+      NetmailNotWritten(ctx, config.netmail_dir, message.failure);
       return;
     case CreateMessageResult::kNoFreeNumber:
-      ctx.output.LogLine(false, NoFreeNumberLine(config.netmail_dir));
+      ctx.MailLeft(NoFreeNumberLine(config.netmail_dir));
       return;
   }
 
@@ -72,7 +74,7 @@ void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits) {
     // text is still in REPORT.TXT.
     message.file.reset();
     ctx.host.DeleteFile(message.path);
-    ctx.output.LogLine(false, "! Netmail report not written, Dos error " + NumberText(st.code()));
+    ctx.MailLeft("! Netmail report not written, Dos error " + NumberText(st.code()));
     return;
   }
   ctx.output.LogLine(false, "  Netmail report was written");

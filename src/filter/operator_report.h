@@ -13,7 +13,7 @@ namespace js {
 // operator when a netmail directory is configured and something was
 // removed.  Called after REPORT.TXT was closed.  The message file is made
 // exclusively (never over an existing one); when the directory refuses it
-// nothing happens, when no number is free one "! " line is logged.  A
+// or no number is free one "! " line is logged.  A
 // failed write logs one "! " line and takes the incomplete file away again
 // (REPORT.TXT itself stays).  serial_digits gives the MSGID serial; left
 // empty, it is drawn from a generator seeded from the clock and the

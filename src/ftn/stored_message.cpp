@@ -141,7 +141,10 @@ CreateMessageResult CreateStoredMessage(Host& host, const std::string& dir,
         out->number = number;
         return CreateMessageResult::kCreated;
       }
-      if (st.code() != kDosFileExists) return CreateMessageResult::kCannotCreate;
+      if (st.code() != kDosFileExists) {
+        out->failure = st;
+        return CreateMessageResult::kCannotCreate;
+      }
     }
     number = number == kMaxMessageNumber ? 1 : number + 1;
   }

@@ -92,6 +92,7 @@ struct NewStoredMessage {
   std::unique_ptr<File> file;
   std::string path;     // dir + "N.msg"
   uint32_t number = 0;  // 1 to 65535
+  Status failure;       // why the directory refused it (kCannotCreate)
 };
 
 enum class CreateMessageResult {

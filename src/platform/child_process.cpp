@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/errno_map.h"
+#include "platform/stop_signals.h"
 
 namespace js {
 namespace {
@@ -16,9 +17,18 @@ namespace {
 // Signals whose disposition a child must not inherit from us.
 constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD};
 
+// The child leads a process group of its own: the terminal's Ctrl-C goes
+// to the foreground group, this program, which ends its walk after the
+// bundle in hand instead of leaving it half unpacked.  Not in the
+// terminal's foreground, the child would be stopped when it reads or
+// writes the terminal; with SIGTTIN and SIGTTOU ignored a read fails
+// instead, and output goes through.
 [[noreturn]] void ExecChild(int report_fd, char* const* argv, int null_fd) {
+  ::setpgid(0, 0);
   if (null_fd >= 0) ::dup2(null_fd, STDOUT_FILENO);
   for (int sig : kResetSignals) ::signal(sig, SIG_DFL);
+  ::signal(SIGTTIN, SIG_IGN);
+  ::signal(SIGTTOU, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -72,15 +82,16 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     return result;
   }
 
-  // Ctrl-C while the child runs is the child's business, and SIGCHLD must
-  // not be ignored (inherited from whoever started us) or waitpid would
-  // never see the child; both dispositions come back afterwards.
+  // SIGINT must not end this program while it waits (unless it is caught
+  // as a request to stop: then it is remembered), and SIGCHLD must not be
+  // ignored (inherited from whoever started us) or waitpid would never see
+  // the child; both dispositions come back afterwards.
   struct sigaction ignore {}, deflt {}, old_int {}, old_chld {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   deflt.sa_handler = SIG_DFL;
   sigemptyset(&deflt.sa_mask);
-  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGINT, StopSignalCaught(SIGINT) ? nullptr : &ignore, &old_int);
   ::sigaction(SIGCHLD, &deflt, &old_chld);
 
   // Opened before fork (close-on-exec; dup2 gives the child a plain copy).
@@ -94,6 +105,10 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   }
   ::close(report[1]);
   if (null_fd >= 0) ::close(null_fd);
+  if (pid > 0) {
+    ::setpgid(pid, pid);  // also here: the group exists before any signal
+    SetRunningChildGroup(pid);
+  }
   if (pid < 0) {
     ::close(report[0]);
     ::sigaction(SIGINT, &old_int, nullptr);
@@ -114,6 +129,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   do {
     waited = ::waitpid(pid, &wstatus, 0);
   } while (waited < 0 && errno == EINTR);
+  SetRunningChildGroup(0);
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGCHLD, &old_chld, nullptr);
 

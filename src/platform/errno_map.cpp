@@ -51,8 +51,9 @@ Status ErrnoStatus(int err, int fallback, std::string_view what, std::string_vie
     message += path;
   }
   message += ": ";
-  message += std::strerror(err);
-  return Status::Error(DosCodeFromErrno(err, fallback), std::move(message));
+  std::string reason = std::strerror(err);
+  message += reason;
+  return Status::Error(DosCodeFromErrno(err, fallback), std::move(message), std::move(reason));
 }
 
 }  // namespace js

@@ -58,6 +58,21 @@ struct DirEntry {
   bool is_link = false;    // the name is a symbolic link (followed for the rest)
 };
 
+// Owner, group and permission bits of a file.
+struct FileOwner {
+  uint32_t uid = 0;
+  uint32_t gid = 0;
+  uint32_t mode = 0;  // permission bits (07777)
+};
+
+// An exclusive lock, held until the object is destroyed or the process
+// ends (the kernel drops it then, so a killed run never leaves a lock
+// behind).
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
 struct LocalTime {
   int year = 1980, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0, hundredths = 0;
@@ -97,7 +112,10 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Files.
+  // Files.  Run as root, a file or directory that the program creates
+  // (OpenFile kCreate/kCreateNew of a missing file, MakeDir) takes the
+  // owner and group of the directory it is created in, so that the mail
+  // user can go on using it.
   virtual Status OpenFile(const std::string& path, OpenMode mode,
                           std::unique_ptr<File>* file) = 0;
   virtual Status DeleteFile(const std::string& path) = 0;
@@ -112,6 +130,18 @@ class Host {
   // and reports a write-back failure there as kDosWriteFault.
   virtual Status SyncFileSystem(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
+  // Owner, group and mode of a file or directory (symbolic links followed).
+  virtual Status GetOwner(const std::string& path, FileOwner* owner) = 0;
+  // Gives path the owner, group and mode.  An owner or group the process
+  // may not give (not root) is left as it is; the mode is always set.
+  virtual Status SetOwner(const std::string& path, const FileOwner& owner) = 0;
+
+  // Takes an exclusive lock without waiting: on the directory itself when
+  // path names one (or ends in "/"), else on the file (created when
+  // missing, never removed; one we may only read serves as well).
+  // kDosLockViolation when another process (or another lock of this one)
+  // holds it; kDosFileNotFound for a directory that does not exist.
+  virtual Status TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) = 0;
 
   // Directories.
   virtual Status MakeDir(const std::string& path) = 0;
@@ -137,7 +167,10 @@ class Host {
   virtual bool GetEnv(const std::string& name, std::string* value) = 0;
 
   // Runs program with args (argv[1..]) and waits; standard input and output
-  // are inherited, the console is back in normal mode while it runs.
+  // are inherited, the console is back in normal mode while it runs.  The
+  // child runs in a process group of its own, so the terminal's Ctrl-C
+  // reaches this program only; reading the terminal fails for it instead
+  // of stopping it.
   virtual ChildResult RunProcess(const std::string& program,
                                  const std::vector<std::string>& args) = 0;
 
@@ -147,6 +180,14 @@ class Host {
   virtual void Silence() = 0;
   virtual void Delay(int milliseconds) = 0;
   virtual void SetBreakChecking(bool on) = 0;  // off = SIGINT blocked
+
+  // From this call on SIGINT, SIGTERM and SIGHUP (those not ignored when
+  // the program started, as under nohup) no longer end the program: the
+  // first one is remembered for StopSignal(), and a further one while a
+  // child runs is passed on to the child's process group as SIGTERM.
+  virtual void CatchStopSignals() = 0;
+  // The first stop signal caught, or 0.
+  virtual int StopSignal() = 0;
 
   // Registers a hook that Exit() runs (last registered first), also on
   // the fatal stops.

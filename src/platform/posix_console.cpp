@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/stop_signals.h"
+
 namespace js {
 namespace {
 
@@ -70,8 +72,9 @@ void InstallSignalHandlers() {
   for (int i = 0; i < 3; ++i) {
     struct sigaction old {};
     ::sigaction(kRestoreSignals[i], nullptr, &old);
-    // A signal the caller ignores (nohup) stays ignored.
-    if (old.sa_handler == SIG_IGN) continue;
+    // A signal the caller ignores (nohup) stays ignored; one caught as a
+    // request to stop ends the run normally, which restores the terminal.
+    if (old.sa_handler == SIG_IGN || StopSignalCaught(kRestoreSignals[i])) continue;
     struct sigaction act {};
     act.sa_handler = RestoreAndReraise;
     sigemptyset(&act.sa_mask);

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/errno_map.h"
+#include "platform/ownership.h"
 
 namespace js {
 namespace {
@@ -132,6 +133,9 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
       flags |= O_APPEND;
       break;
   }
+  struct stat before;
+  const bool created = (flags & O_CREAT) != 0 &&
+                       ((flags & O_EXCL) != 0 || ::lstat(path.c_str(), &before) != 0);
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
@@ -146,6 +150,7 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
     }
     return failed;
   }
+  if (created) TakeDirectoryOwner(path, fd);
   *file = std::make_unique<PosixFile>(fd, path);
   return Status::Ok();
 }

@@ -8,9 +8,10 @@
 
 namespace js {
 
-// Opens path in the given mode (see OpenMode).  Every mode asks for read
-// and write access, so a file the program may not write cannot be opened
-// (kDosAccessDenied).  Descriptors are close-on-exec: children never
+// Opens path in the given mode (see OpenMode).  Every mode but kReadOnly
+// asks for read and write access, so a file the program may not write
+// cannot be opened (kDosAccessDenied).  A file created by root takes the
+// owner of its directory (platform/ownership.h).  Descriptors are close-on-exec: children never
 // inherit them.  On failure *file is left empty.
 Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file);
 

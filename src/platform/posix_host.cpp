@@ -2,6 +2,7 @@
 // children, console and speaker, with errno mapped to DOS-style codes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -19,9 +20,11 @@
 #include "platform/child_process.h"
 #include "platform/errno_map.h"
 #include "platform/host.h"
+#include "platform/ownership.h"
 #include "platform/posix_console.h"
 #include "platform/posix_file.h"
 #include "platform/speaker.h"
+#include "platform/stop_signals.h"
 #include "platform/wildcard.h"
 
 namespace js {
@@ -29,15 +32,7 @@ namespace {
 
 constexpr unsigned kFloppyMajor = 2;  // Linux block major of floppy drives
 
-// The directory holding path ("." for a bare name, "/" for the root).
-std::string ParentOf(const std::string& path) {
-  size_t slash = path.find_last_not_of('/');
-  if (slash == std::string::npos) return "/";
-  slash = path.rfind('/', slash);
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+std::string ParentOf(const std::string& path) { return ParentDirectory(path); }
 
 // stat of path, or of its directory when the path itself does not exist
 // (a file about to be written).
@@ -70,6 +65,55 @@ Status RenameWithoutReplacing(const std::string& from, const std::string& to) {
   struct stat st;
   if (::lstat(to.c_str(), &st) == 0) return Status::Error(kDosAccessDenied, "rename: " + to + " exists");
   if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus(errno, kDosAccessDenied, "rename", from);
+  return Status::Ok();
+}
+
+class FlockLock : public HeldLock {
+ public:
+  explicit FlockLock(int fd) : fd_(fd) {}
+  ~FlockLock() override { ::close(fd_); }  // the lock goes with it
+  FlockLock(const FlockLock&) = delete;
+  FlockLock& operator=(const FlockLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// flock, not fcntl: its locks belong to the open file, so two locks of
+// one process exclude each other too, and the kernel drops them with the
+// last descriptor, whatever way the process ends.
+Status LockPath(const std::string& path, std::unique_ptr<HeldLock>* lock) {
+  lock->reset();
+  struct stat st;
+  const bool directory = (!path.empty() && path.back() == '/') ||
+                         (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  int fd;
+  if (directory) {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } else {
+    const bool existed = ::lstat(path.c_str(), &st) == 0;
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 && !existed) TakeDirectoryOwner(path, fd);
+    // A lock file we may only read locks as well.
+    if (fd < 0 && existed && (errno == EACCES || errno == EROFS)) {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
+  }
+  if (fd < 0) return ErrnoStatus(errno, kDosAccessDenied, "lock", path);
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) {
+      return Status::Error(kDosLockViolation, "lock: " + path + ": held by another process",
+                           "Locked by another process");
+    }
+    return ErrnoStatus(err, kDosAccessDenied, "lock", path);
+  }
+  *lock = std::make_unique<FlockLock>(fd);
   return Status::Ok();
 }
 
@@ -140,6 +184,36 @@ class PosixHost : public Host {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
   }
 
+  Status GetOwner(const std::string& path, FileOwner* owner) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return ErrnoStatus(errno, kDosFileNotFound, "stat", path);
+    owner->uid = st.st_uid;
+    owner->gid = st.st_gid;
+    owner->mode = st.st_mode & 07777;
+    return Status::Ok();
+  }
+
+  Status SetOwner(const std::string& path, const FileOwner& owner) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return ErrnoStatus(errno, kDosFileNotFound, "stat", path);
+    if (st.st_uid != owner.uid || st.st_gid != owner.gid) {
+      // Not root: the owner cannot be given away, a group of our own can.
+      if (::chown(path.c_str(), owner.uid, owner.gid) != 0 && st.st_gid != owner.gid) {
+        int ignored = ::chown(path.c_str(), static_cast<uid_t>(-1), owner.gid);
+        (void)ignored;
+      }
+    }
+    // After chown, which may clear set-id bits.
+    if (::chmod(path.c_str(), static_cast<mode_t>(owner.mode & 07777)) != 0) {
+      return ErrnoStatus(errno, kDosAccessDenied, "chmod", path);
+    }
+    return Status::Ok();
+  }
+
+  Status TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) override {
+    return LockPath(path, lock);
+  }
+
   // An existing entry gives kDosAccessDenied, as DOS did.
   Status MakeDir(const std::string& path) override {
     if (::mkdir(path.c_str(), 0777) != 0) {
@@ -147,6 +221,7 @@ class PosixHost : public Host {
       if (err == EEXIST) return Status::Error(kDosAccessDenied, "make directory: " + path + " exists");
       return ErrnoStatus(err, kDosAccessDenied, "make directory", path);
     }
+    TakeDirectoryOwner(path, -1);
     return Status::Ok();
   }
 
@@ -285,6 +360,9 @@ class PosixHost : public Host {
     sigaddset(&set, SIGINT);
     ::sigprocmask(on ? SIG_UNBLOCK : SIG_BLOCK, &set, nullptr);
   }
+
+  void CatchStopSignals() override { js::CatchStopSignals(); }
+  int StopSignal() override { return FirstStopSignal(); }
 
   void AtExit(std::function<void()> hook) override { hooks_.push_back(std::move(hook)); }
 

@@ -21,6 +21,7 @@ enum DosError : int {
   kDosInvalidDrive = 15,
   kDosNotSameDevice = 17,
   kDosNoMoreFiles = 18,
+  kDosLockViolation = 33,  // another process holds the lock
   kDosFileExists = 80,
   kDosReadFault = 100,   // read error or short read
   kDosWriteFault = 101,  // write error or disk full
@@ -30,18 +31,42 @@ class Status {
  public:
   Status() = default;
   static Status Ok() { return Status(); }
-  static Status Error(int code, std::string message = {}) {
-    return Status(code, std::move(message));
+  // reason: the system's own error text ("Permission denied"), when the
+  // failure came from the system.
+  static Status Error(int code, std::string message = {}, std::string reason = {}) {
+    return Status(code, std::move(message), std::move(reason));
   }
 
   bool ok() const { return code_ == kDosOk; }
   int code() const { return code_; }
   const std::string& message() const { return message_; }
+  const std::string& reason() const { return reason_; }
 
  private:
-  Status(int code, std::string message) : code_(code), message_(std::move(message)) {}
+  Status(int code, std::string message, std::string reason)
+      : code_(code), message_(std::move(message)), reason_(std::move(reason)) {}
   int code_ = kDosOk;
   std::string message_;
+  std::string reason_;
 };
+
+// Why it failed, for a line the operator reads: the system's error text
+// when there is one, else a text for the DOS code ("DOS error N" for a
+// code without one).
+inline std::string ReasonText(const Status& status) {
+  if (!status.reason().empty()) return status.reason();
+  switch (status.code()) {
+    case kDosFileNotFound: return "File not found";
+    case kDosPathNotFound: return "Path not found";
+    case kDosTooManyOpenFiles: return "Too many open files";
+    case kDosAccessDenied: return "Access denied";
+    case kDosNotEnoughMemory: return "Not enough memory";
+    case kDosFileExists: return "File exists";
+    case kDosLockViolation: return "Locked by another process";
+    case kDosReadFault: return "Read error";
+    case kDosWriteFault: return "Write error or disk full";
+    default: return "DOS error " + std::to_string(status.code());
+  }
+}
 
 }  // namespace js

@@ -88,16 +88,16 @@ Status Output::WriteReportLine(std::string_view line) {
   return files_->FlushReport();
 }
 
-bool Output::OpenLog(const std::string& name) {
+Status Output::OpenLog(const std::string& name) {
   std::unique_ptr<File> file;
-  if (!host_.OpenFile(name, OpenMode::kAppend, &file).ok() &&
-      !host_.OpenFile(name, OpenMode::kCreate, &file).ok()) {
-    return false;
+  if (!host_.OpenFile(name, OpenMode::kAppend, &file).ok()) {
+    Status status = host_.OpenFile(name, OpenMode::kCreate, &file);
+    if (!status.ok()) return status;
   }
   (void)files_->FlushLog();
   files_->log = std::move(file);
   RegisterExitFlush();
-  return true;
+  return Status::Ok();
 }
 
 void Output::WriteLogBanner(std::string_view word) {

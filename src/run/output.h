@@ -42,8 +42,9 @@ class Output {
   // Writes the gathered log and report lines to their files.
   void Flush();
 
-  // Opens the log for appending, creating it when missing.
-  bool OpenLog(const std::string& name);
+  // Opens the log for appending, creating it when missing; the failure of
+  // the creation when neither works.
+  Status OpenLog(const std::string& name);
   void WriteLogBanner(std::string_view word);  // "Opened" / "Closed"
   void WriteLogEmptyLine();
   void CloseLog();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config.h"
@@ -14,6 +15,7 @@
 #include "run/output.h"
 #include "run/pending_packets.h"
 #include "run/run_counters.h"
+#include "run/run_outcome.h"
 #include "support/clock.h"
 
 namespace js {
@@ -42,6 +44,8 @@ struct RunContext {
   std::string mask_pattern;
 
   int32_t highest_spam_number = 0;
+  bool netmail_dir_missing = false;  // NETMAIL names no directory (said once)
+  bool walk_stopped = false;         // a stop signal ended the walk (said once)
   bool bundle_changed = false;
   bool alarm_sounded = false;
   int32_t inbound_sequence = 10000000;
@@ -56,6 +60,15 @@ struct RunContext {
   // Rewritten packets not yet renamed over their originals; committed
   // before anything reads a packet's final content or name.
   PendingPackets pending_packets;
+
+  RunOutcome outcome;
+
+  // Logs a "! " line that says some mail was skipped or left as it was,
+  // and makes the run end with exit status 4 (see run/run_outcome.h).
+  void MailLeft(std::string_view line) {
+    output.LogLine(false, line);
+    outcome.MailLeft();
+  }
 };
 
 }  // namespace js

@@ -106,12 +106,14 @@ TEST_F(ReadConfigurationTest, EmptyFileGivesTheDefaults) {
   EXPECT_EQ(config_.log_file_name, "JUNKSIFT.LOG");
 }
 
-TEST_F(ReadConfigurationTest, MissingOrUnopenableFileIsReported) {
+// Only a file that is not there is "missing"; one that is there but
+// cannot be read says so.
+TEST_F(ReadConfigurationTest, MissingOrUnreadableFileIsReported) {
   EXPECT_EQ(Read({"*.*", "/INBOUND"}), ConfigResult::kMissing);
   EXPECT_TRUE(config_.inbound_mode);  // set before the file is opened
 
   dir_.MakeDir("JUNKSIFT.CFG");
-  EXPECT_EQ(Read(), ConfigResult::kMissing);
+  EXPECT_EQ(Read(), ConfigResult::kUnreadable);
 }
 
 }  // namespace

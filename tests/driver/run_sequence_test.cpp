@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "testing/fault_host.h"
@@ -21,6 +22,7 @@ class RunSequence : public ::testing::Test {
  protected:
   RunSequence() : cwd_(std::filesystem::current_path()) {
     dir_.MakeDir("prog");
+    dir_.MakeDir("mail");
     dir_.Write("prog/JUNKSIFT.CFG", "");
     host_.SetProgramDir(dir_.Path("prog/"));
     host_.SetClock({2026, 12, 16, 21, 5, 9, 0});
@@ -47,6 +49,23 @@ TEST_F(RunSequence, KeyPressEndsTheWalkAfterTheEntryInHand) {
   EXPECT_NE(out.find("  PKT files                 :              1"), std::string::npos);
   EXPECT_NE(dir_.Read("prog/JUNKSIFT.LOG").find("| Closed "), std::string::npos);
   EXPECT_FALSE(host_.recorded().polling);
+}
+
+// A stop signal ends the walk like a key press, and the run ends in
+// order with 128 + the signal as its status.
+TEST_F(RunSequence, StopSignalEndsTheWalkAfterTheEntryInHand) {
+  dir_.Write("mail/00000001.PKT", EmptyPacket());
+  dir_.Write("mail/00000002.PKT", EmptyPacket());
+  host_.StopSignalAfter(3, SIGTERM);  // ".", ".." and the first packet
+  ASSERT_EQ(RunJunksift(host_, {dir_.Path("mail/*.*")}), 128 + SIGTERM);
+  EXPECT_TRUE(host_.catching_stop_signals());
+  const std::string log = dir_.Read("prog/JUNKSIFT.LOG");
+  SCOPED_TRACE(log);
+  EXPECT_NE(log.find("00000001.PKT"), std::string::npos);
+  EXPECT_EQ(log.find("00000002.PKT"), std::string::npos);
+  EXPECT_NE(log.find("! SIGTERM: the walk ends, the rest waits for the next run"),
+            std::string::npos);
+  EXPECT_NE(log.find("| Closed "), std::string::npos);
 }
 
 TEST_F(RunSequence, ScreenAttributes) {

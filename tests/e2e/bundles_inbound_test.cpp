@@ -75,7 +75,7 @@ TEST_F(BundleRun, InboundRunOverBundlesOfEveryKind) {
   fs::permissions(Mail("0001F00D.SA0"), fs::perms::owner_all);
 
   RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"}, "", prog.Path("mail"));
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 4) << r.out;  // some mail was left as it was
 
   // Handed over: every packet of the good bundles, the tiny one too.
   EXPECT_EQ(SubjectsOf(PacketsIn(prog.Path("in"))),
@@ -111,7 +111,7 @@ TEST_F(BundleRun, MissingInboundDirectoryKeepsTheBundle) {
   const std::string before = prog.root().Read("mail/0001F00D.MO0");
 
   RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 4) << r.out;  // some mail was left as it was
   EXPECT_TRUE(Contains(Log(), "! 2 PKT not moved to inbound, bundle kept: " +
                                   Mail("0001F00D.MO0")))
       << Log();
@@ -141,7 +141,7 @@ TEST_F(BundleRun, InboundHandsSkippedPacketsOverUnfiltered) {
              {"0000CCCC.PKT", no_message}});
 
   RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 4) << r.out;  // one packet went over unfiltered
   EXPECT_TRUE(Contains(Log(), "! PKT too big, 2500+ messages in PKT-file, skipping")) << Log();
   EXPECT_TRUE(Contains(Log(), "! No messages in PKTfile, skipping")) << Log();
   EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0"))) << Log();
@@ -176,7 +176,7 @@ TEST_F(BundleRun, InboundOnAnotherFileSystem) {
   ZipBundle(prog, "0001F00D.MO1", {{"0000BBBB.PKT", PacketOf({kJunkSubject, "Hello B"})}});
 
   RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 4) << r.out;  // some mail was left as it was
   EXPECT_TRUE(Contains(Log(), "! Inbound mode off: ")) << r.out;
   EXPECT_TRUE(PacketsIn(prog.Path("in")).empty());
   EXPECT_EQ(SubjectsOf(ExtractArchive(ZipKit(), Mail("0001F00D.MO0"))),
@@ -196,7 +196,7 @@ TEST_F(BundleRun, NormalRunNeverRepacksWhatFailedToUnpack) {
   prog.root().Write("mail/0001F00D.MO1", rar);
 
   RunOutput r = prog.Run({prog.Path("mail/*.*")});
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.exit_code, 4) << r.out;  // some mail was left as it was
   EXPECT_TRUE(Contains(Log(), "! Errorlevel ")) << r.out;
   EXPECT_TRUE(Contains(Log(), "! Unpack failed, bundle kept: " +
                                   Mail("0001F00D.MO0")));

@@ -2,9 +2,7 @@
 // random moments while it filters a mail directory; afterwards every
 // original message must still stand whole in its packet or in the spam
 // archive, and a run to the end must then finish the work.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -58,26 +56,7 @@ std::string PacketName(size_t n) {
 }
 
 // Starts the program over the mail directory, its output thrown away.
-pid_t Start(const ProgramDir& prog) {
-  const std::string binary = prog.prog("junksift");
-  const std::string mask = prog.Path("mail/*.pkt");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(binary.c_str(), binary.c_str(), mask.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
+pid_t Start(const ProgramDir& prog) { return prog.Start({prog.Path("mail/*.pkt")}); }
 
 std::string AllOf(const std::string& dir) {
   std::string all;
@@ -123,7 +102,7 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
   // How long a whole run takes here.
   LayOutMail(prog, mail);
   const auto start = Clock::now();
-  ASSERT_EQ(Wait(Start(prog)), 0);
+  ASSERT_EQ(WaitExit(Start(prog)), 0);
   const auto full = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   const std::string spammed = AllOf(prog.prog("SPAMMED"));
   for (const std::string& m : mail.spam) ASSERT_NE(spammed.find(m), std::string::npos);
@@ -139,7 +118,7 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
     const pid_t pid = Start(prog);
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ::kill(pid, SIGKILL);
-    Wait(pid);
+    WaitExit(pid);
 
     const std::string in_mail = AllOf(prog.Path("mail"));
     const std::string in_archive = AllOf(prog.prog("SPAMMED"));
@@ -163,7 +142,7 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
 
     // A run to the end finishes the work; what the killed run filed may
     // stay filed twice, nothing is overwritten.
-    ASSERT_EQ(Wait(Start(prog)), 0) << "round " << round;
+    ASSERT_EQ(WaitExit(Start(prog)), 0) << "round " << round;
     const std::string after = AllOf(prog.Path("mail"));
     const std::string archive = AllOf(prog.prog("SPAMMED"));
     for (const std::string& m : mail.ham) ASSERT_NE(after.find(m), std::string::npos);

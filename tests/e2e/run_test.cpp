@@ -49,7 +49,7 @@ TEST(Run, MissingConfigurationStopsBeforeTouchingAnything) {
   ProgramDir prog;
   prog.root().MakeDir("home");
   RunOutput r = prog.Run({"--home", prog.Path("home"), prog.Path("mail/*.*")});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(Contains(r.out, "Error opening " + prog.Path("home/JUNKSIFT.CFG"))) << r.out;
   EXPECT_TRUE(Contains(r.out, "home directory " + prog.Path("home/") + " (--home)"));
   EXPECT_EQ(FilesBelow(prog.prog()), std::vector<std::string>{"junksift"});
@@ -158,8 +158,9 @@ TEST(Run, LogThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   prog.WriteConfig("LOGFILE no/such/dir/JUNKSIFT.LOG\r\n");
   prog.root().Write("mail/0A1B2C3D.PKT", EmptyPacket());
   RunOutput r = prog.Run({prog.Path("mail/*.*")});
-  ASSERT_EQ(r.exit_code, 0) << r.out;
+  ASSERT_EQ(r.exit_code, 4) << r.out;
   EXPECT_TRUE(Contains(r.out, "Could not create logfile : " + prog.prog("no/such/dir/JUNKSIFT.LOG")));
+  EXPECT_TRUE(Contains(r.out, "! Log not written: "));
   EXPECT_TRUE(Contains(r.out, "* Unpacked netmail: "));
 }
 

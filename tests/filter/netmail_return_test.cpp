@@ -166,10 +166,12 @@ TEST_F(NetmailReturn, WithoutNetmailDirectoryGoesToTheCurrentDirectory) {
   EXPECT_EQ(dir_.Read("work/5.MSG"), "x");
 }
 
-TEST_F(NetmailReturn, RefusedFileIsSilent) {
+TEST_F(NetmailReturn, RefusedFileIsReported) {
   host_.FailOpen("netmail/", kDosAccessDenied, OpenMode::kCreateNew);
   Return(Spam("Hi\r\0"s));
-  EXPECT_TRUE(LoggedTexts().empty());
+  ASSERT_EQ(LoggedTexts().size(), 1u);
+  EXPECT_EQ(LoggedTexts()[0].rfind("! Cannot write netmail in ", 0), 0u) << LoggedTexts()[0];
+  EXPECT_EQ(ctx_.outcome.ExitStatus(0), kExitMailLeft);
 }
 
 TEST_F(NetmailReturn, FailedWriteStopsTheProgram) {

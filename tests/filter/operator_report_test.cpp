@@ -110,10 +110,11 @@ TEST_F(OperatorReport, NothingWithoutNetmailDirectoryOrRemovals) {
   EXPECT_TRUE(LoggedTexts().empty());
 }
 
-TEST_F(OperatorReport, RefusedDirectoryIsSilentAndAFullOneSaysSo) {
+TEST_F(OperatorReport, RefusedOrFullDirectoryIsReported) {
   host_.FailOpen("netmail/", kDosAccessDenied, OpenMode::kCreateNew);
   Write();
-  EXPECT_TRUE(LoggedTexts().empty());
+  ASSERT_EQ(LoggedTexts().size(), 1u);
+  EXPECT_EQ(LoggedTexts()[0].rfind("! Cannot write netmail in ", 0), 0u) << LoggedTexts()[0];
 
   FaultHost full;
   full.FailOpen(".msg", kDosFileExists, OpenMode::kCreateNew);

@@ -1,6 +1,7 @@
 // Children on the real host: the status word, start errors, arguments and
 // Ctrl-C handling.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -54,10 +55,10 @@ TEST(HostRunProcess, ArgumentsArriveVerbatim) {
   EXPECT_EQ(dir.Read("args"), "[a b][*.PKT][*.pkt]['q' $HOME ;x]");
 }
 
-// Ctrl-C belongs to the child: the parent ignores SIGINT while it waits
+// Without stop signals caught, the parent ignores SIGINT while it waits
 // (a kill of the parent here would end the test run), and a child started
 // while SIGINT is blocked still gets it.
-TEST(HostRunProcess, CtrlCReachesOnlyTheChild) {
+TEST(HostRunProcess, SigintWhileWaitingDoesNotEndTheParent) {
   Host& host = RealHost();
   struct sigaction before {}, after {};
   ::sigaction(SIGINT, nullptr, &before);
@@ -70,6 +71,28 @@ TEST(HostRunProcess, CtrlCReachesOnlyTheChild) {
   r = host.RunProcess("sh", {"-c", "kill -INT $$; exit 0"});
   host.SetBreakChecking(true);
   EXPECT_EQ(r.exit_status, 0x0100);
+}
+
+// A Ctrl-C at the terminal goes to our process group, not to the child's:
+// with stop signals caught it is remembered and the archiver runs to its
+// end; a second one ends the child (SIGTERM to its group).
+TEST(HostRunProcess, CtrlCStopsTheRunNotTheArchiver) {
+  EXPECT_EXIT(
+      {
+        ::setpgid(0, 0);  // a group of our own, away from the test runner
+        Host& host = RealHost();
+        host.CatchStopSignals();
+        const std::string ctrl_c = "kill -INT -" + std::to_string(::getpgrp());
+        // Field 5 of /proc/PID/stat is the process group.
+        ChildResult once = host.RunProcess(
+            "sh", {"-c", ctrl_c + "; sleep 0.2; test $(cut -d' ' -f5 /proc/$$/stat) = $$ && exit 4"});
+        ChildResult twice =
+            host.RunProcess("sh", {"-c", ctrl_c + "; sleep 0.2; exec sleep 5"});
+        const bool ok = once.exit_status == 4 && host.StopSignal() == SIGINT &&
+                        twice.exit_status == 0x0200;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

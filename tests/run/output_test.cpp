@@ -16,7 +16,7 @@ class OutputTest : public ::testing::Test {
  protected:
   OutputTest() : out(host) {
     host.SetClock({1997, 3, 5, 14, 5, 9, 0});
-    EXPECT_TRUE(out.OpenLog(dir.Path("JUNKSIFT.LOG")));
+    EXPECT_TRUE(out.OpenLog(dir.Path("JUNKSIFT.LOG")).ok());
     out.CreateReport(dir.Path("REPORT.TXT"));
   }
   testing::TempDir dir;

@@ -18,13 +18,14 @@
 //   host.ScriptRun({0, 0}, /*run_real=*/true);  // runs it, reports 0
 //   host.SetProgramDir(dir.path() + "/");
 //   host.SetEnv("COMSPEC", "/bin/sh");
+//   host.StopSignalAfter(2, SIGTERM);  // StopSignal(): 0, 0, then SIGTERM
 //
 // Path rules match when the path contains the given text (case-sensitive);
 // the first matching rule applies.  Without a script RunProcess runs the
 // real command.  Nothing is printed: the console records standard output
 // (with the attribute of each line) and standard error.  Tone, Silence,
 // Delay and SetBreakChecking are recorded, never performed, so tests
-// neither sleep nor block signals.
+// neither sleep nor block signals; CatchStopSignals installs nothing.
 //
 // Exit(status) runs the exit hooks (last first), writes the recorded
 // output to the real standard error and ends the process with
@@ -178,6 +179,11 @@ class FaultHost : public Host {
   void SetFreeSpace(int64_t bytes) { free_space_ = bytes; }
   void SetFloppy(bool floppy) { floppy_ = floppy; }
   void SetEnv(const std::string& name, std::string value) { env_[name] = std::move(value); }
+  // StopSignal() answers 0 for `calls` calls, then sig from then on.
+  void StopSignalAfter(int calls, int sig) {
+    stop_after_ = calls;
+    stop_signal_ = sig;
+  }
   void UnsetEnv(const std::string& name) { env_[name].reset(); }
 
   // ---- records ------------------------------------------------------------
@@ -188,6 +194,7 @@ class FaultHost : public Host {
   const std::vector<int>& delays() const { return delays_; }
   int silences() const { return silences_; }
   bool break_checking() const { return break_checking_; }
+  bool catching_stop_signals() const { return catching_stop_signals_; }
   int now_calls() const { return now_calls_; }
   // The path of the last FreeSpace question.
   const std::string& space_asked_for() const { return space_asked_for_; }
@@ -252,6 +259,15 @@ class FaultHost : public Host {
     return base_.SyncFileSystem(path);
   }
   bool FileExists(const std::string& path) override { return base_.FileExists(path); }
+  Status GetOwner(const std::string& path, FileOwner* owner) override {
+    return base_.GetOwner(path, owner);
+  }
+  Status SetOwner(const std::string& path, const FileOwner& owner) override {
+    return base_.SetOwner(path, owner);
+  }
+  Status TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) override {
+    return base_.TryLock(path, lock);
+  }
   Status MakeDir(const std::string& path) override { return base_.MakeDir(path); }
   Status ChangeDir(const std::string& path) override { return base_.ChangeDir(path); }
   std::string CurrentDir() override { return base_.CurrentDir(); }
@@ -305,6 +321,15 @@ class FaultHost : public Host {
   void Silence() override { ++silences_; }
   void Delay(int milliseconds) override { delays_.push_back(milliseconds); }
   void SetBreakChecking(bool on) override { break_checking_ = on; }
+  void CatchStopSignals() override { catching_stop_signals_ = true; }
+  int StopSignal() override {
+    if (stop_signal_ == 0) return 0;
+    if (stop_after_ > 0) {
+      --stop_after_;
+      return 0;
+    }
+    return stop_signal_;
+  }
 
   void AtExit(std::function<void()> hook) override { hooks_.push_back(std::move(hook)); }
   [[noreturn]] void Exit(int status) override {
@@ -419,6 +444,9 @@ class FaultHost : public Host {
   std::vector<int> delays_;
   int silences_ = 0;
   bool break_checking_ = true;
+  bool catching_stop_signals_ = false;
+  int stop_after_ = 0;
+  int stop_signal_ = 0;
   int now_calls_ = 0;
   int sync_failures_ = 0;
   int sync_fault_code_ = kDosWriteFault;

@@ -3,7 +3,9 @@
 // with arguments and no terminal, and the output and files it leaves.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,36 @@ inline std::string ShellQuote(const std::string& s) {
     else q += c;
   }
   return q + "'";
+}
+
+// The exit status as a shell shows it: the exit code, or 128 + the signal
+// that ended the process.
+inline int ExitCodeOf(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
+
+// Waits for a process started with ProgramDir::Start.
+inline int WaitExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return ExitCodeOf(status);
+}
+
+// Tests run as root; permission cases run the program as this other user.
+constexpr int kOtherUid = 65534;  // nobody
+
+// True when this process may run a program as kOtherUid (root, setpriv).
+inline bool CanRunAsOtherUser() {
+  return ::geteuid() == 0 && ::system("command -v setpriv >/dev/null 2>&1") == 0;
+}
+
+// The prefix for ProgramDir::Run's env that runs the program as kOtherUid.
+inline std::string AsOtherUser() {
+  const std::string id = std::to_string(kOtherUid);
+  return "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups";
 }
 
 // Runs a shell command line, collecting its output (stdin from /dev/null).
@@ -65,6 +97,31 @@ class ProgramDir {
                       ShellQuote(program_);
     for (const auto& a : args) cmd += " " + ShellQuote(a);
     return RunCommand(cmd);
+  }
+
+  // Starts the program in the background, in a process group of its own
+  // (as a shell job), with standard input from /dev/null and its output
+  // into output_path; WaitExit collects it.
+  pid_t Start(const std::vector<std::string>& args,
+              const std::string& output_path = "/dev/null") const {
+    std::vector<std::string> argv_text{program_};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      int in = ::open("/dev/null", O_RDONLY);
+      int out = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::execv(program_.c_str(), argv.data());
+      ::_exit(127);
+    }
+    if (pid > 0) ::setpgid(pid, pid);
+    return pid;
   }
 
  private:

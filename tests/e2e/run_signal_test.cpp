@@ -1,0 +1,64 @@
+// Ctrl-C during an archiver run: the terminal sends SIGINT to the whole
+// foreground job.  The archiver (in a group of its own) finishes, the
+// bundle in hand is filtered and repacked, the walk ends there, and the
+// run ends in order with status 130.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bundles/archive_kit.h"
+#include "bundles/bundle_mail.h"
+#include "testing/program_run.h"
+
+namespace js::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+TEST(RunSignal, CtrlCDuringAnArchiverEndsTheWalkAfterTheBundle) {
+  const ArchiverKit zip = DemoArchivers().front();
+  if (!KitAvailable(zip)) GTEST_SKIP() << "zip/unzip not installed";
+  ProgramDir prog;
+  prog.root().Write("prog/slow", "#!/bin/sh\n: > ../UNPACKING\nsleep 2\nexec unzip -oCj \"$@\"\n");
+  prog.WriteConfig(BundleConfig(ArchiverLines("ZIP", "sh ../slow", zip.pack)));
+  prog.root().MakeDir("mail");
+  for (const char* bundle : {"0001F00D.MO0", "0001F00D.TU0"}) {
+    const std::string src = prog.Path(std::string("src-") + bundle);
+    prog.root().Write(std::string("src-") + bundle + "/0000AAAA.PKT",
+                      PacketOf({"Hello", kJunkSubject}));
+    ASSERT_EQ(CreateArchive(zip, src, prog.Path("mail/") + bundle, {"0000AAAA.PKT"}).exit_code, 0);
+  }
+  const std::string untouched = prog.root().Read("mail/0001F00D.TU0");
+
+  const pid_t pid = prog.Start({prog.Path("mail/*.*")}, prog.Path("out"));
+  for (int i = 0; i < 500 && !fs::exists(prog.prog("UNPACKING")); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(prog.prog("UNPACKING")));
+  ::kill(-pid, SIGINT);  // the terminal's Ctrl-C: the whole job
+  EXPECT_EQ(WaitExit(pid), 130) << prog.root().Read("out");
+
+  const std::string log = prog.root().Read("prog/JUNKSIFT.LOG");
+  SCOPED_TRACE(log);
+  EXPECT_EQ(SubjectsOf(ExtractArchive(zip, prog.Path("mail/0001F00D.MO0"))),
+            std::vector<std::string>{"Hello"});
+  EXPECT_EQ(prog.root().Read("mail/0001F00D.TU0"), untouched);
+  EXPECT_TRUE(Contains(log, "! SIGINT: the walk ends, the rest waits for the next run"));
+  EXPECT_TRUE(Contains(log, "Spam messages removed     :              1"));
+  EXPECT_TRUE(Contains(log, "| Closed "));
+  EXPECT_EQ(SubjectsOf(PacketsIn(prog.prog("SPAMMED"))), std::vector<std::string>{kJunkSubject});
+}
+
+}  // namespace
+}  // namespace js::testing
