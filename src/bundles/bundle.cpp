@@ -11,6 +11,7 @@
 #include "bundles/run_archiver.h"
 #include "filter/filter_packet.h"
 #include "filter/inbound.h"
+#include "run/node_claim.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -124,6 +125,10 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   DirEntry bundle;
   if (!FindBundleEntry(host, path, &bundle) || bundle.size == 0) return;
   if (!IsArcmailName(bundle.name)) return;
+  // Held until the bundle is repacked or deleted (its packets are
+  // committed before either).
+  NodeClaim claim(ctx, path);
+  if (!claim.ok()) return;
 
   ctx.counters.archive_count = AddWrapping(ctx.counters.archive_count, 1);
   ctx.counters.archive_bytes = AddWrapping(ctx.counters.archive_bytes, bundle.size);

@@ -6,6 +6,7 @@
 #include "bundles/bundle.h"
 #include "filter/filter_packet.h"
 #include "filter/inbound.h"
+#include "run/node_claim.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -40,12 +41,17 @@ void ClassifyMailFile(RunContext& ctx, const std::string& path) {
   switch (ClassifyPath(path)) {
     case MailFileKind::kFlowFile:
       return;
-    case MailFileKind::kPacket:
+    case MailFileKind::kPacket: {
+      NodeClaim claim(ctx, path);
+      if (!claim.ok()) return;
       ctx.output.LogLine(false, "* Unpacked netmail: " + path);
       FilterPacket(ctx, path, kArchiveNone, "");
       if (ctx.config.inbound_mode) HandOverPacket(ctx, path);  // skipped ones too
+      // The node's flag goes only once its packet is final.
+      if (ctx.busy_flags.holding()) ctx.pending_packets.Commit(ctx.host);
       ctx.output.LogLine(false, "");
       return;
+    }
     case MailFileKind::kBundleCandidate:
       ProcessBundle(ctx, path);
       return;

@@ -265,6 +265,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
 
   // From here a signal ends the run in order, never half-way through.
   host.CatchStopSignals();
+  ctx.busy_flags.RegisterExitRelease(host);  // before anything else's exit hook
   // Nothing of another run may be touched: not even its log and report
   // are opened before the home directory is ours.
   std::unique_ptr<HeldLock> home_lock;

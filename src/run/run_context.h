@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "platform/large_block.h"
 #include "rules/kill_text_matcher.h"
+#include "run/busy_flags.h"
 #include "run/output.h"
 #include "run/pending_packets.h"
 #include "run/run_counters.h"
@@ -60,6 +61,9 @@ struct RunContext {
   // Rewritten packets not yet renamed over their originals; committed
   // before anything reads a packet's final content or name.
   PendingPackets pending_packets;
+
+  // The BSO busy flags held for the file in hand.
+  BusyFlags busy_flags;
 
   RunOutcome outcome;
 

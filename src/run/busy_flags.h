@@ -1,0 +1,63 @@
+// BSO busy flags, as binkd and other BSO mailers use them.  A mail file
+// belongs to a node when it is the node's netmail packet (NNNNNNNN.?ut,
+// eight hex digits) or when a flow file NNNNNNNN.?lo of the same directory
+// lists it (by file name, with or without its #, ^, -, ~, @ or ! prefix).
+// Before such a file is changed every owning node's flag is looked at: a
+// NNNNNNNN.bsy or .csy (either case) means a session or another program
+// has the node, so the file is left as it is.  Otherwise JUNKSIFT creates
+// NNNNNNNN.bsy itself, exclusively (losing that race counts as busy too),
+// and removes it once the file's changes are committed.  Point directories
+// work the same way: their flags and flow files lie beside their files.
+//
+// Flags are never waited for: a busy node is skipped with one "! " line
+// (status 4) and the next run takes it.  No flag of ours outlives the run:
+// an exit hook removes what is still held on every exit through the host,
+// fatal stops included (only kill -9 can leave one; mailers remove stale
+// flags by age).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace js {
+
+// The node of a netmail packet name ("00c80001.cut" -> "00c80001"), or
+// empty for any other name.
+std::string PacketNode(std::string_view file_name);
+// The node of a flow file name ("00C80001.FLO" -> "00C80001"), or empty.
+std::string FlowFileNode(std::string_view file_name);
+// True when a line of the flow file text names file_name (compared by
+// file name, without regard to case).
+bool FlowFileLists(std::string_view flow_text, std::string_view file_name);
+
+class BusyFlags {
+ public:
+  enum class Claim {
+    kNoNode,   // the file belongs to no node: nothing held
+    kClaimed,  // every owning node's flag is ours now
+    kBusy,     // a node is busy (or the flag could not be made): nothing held
+  };
+
+  BusyFlags();
+
+  // Claims the flags for the mail file at path (absolute).  For kBusy,
+  // *why says why: "Node busy (FLAG)" or "Busy flag FLAG cannot be made
+  // (reason)".
+  Claim ClaimFor(Host& host, const std::string& path, std::string* why);
+  // Removes every flag held.
+  void ReleaseAll(Host& host);
+  bool holding() const { return !held_->empty(); }
+
+  // Makes every exit through the host remove the flags still held.
+  void RegisterExitRelease(Host& host);
+
+ private:
+  std::shared_ptr<std::vector<std::string>> held_;  // shared with the exit hook
+  bool hook_registered_ = false;
+};
+
+}  // namespace js

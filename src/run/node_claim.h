@@ -1,0 +1,32 @@
+// Holds the busy flags of the nodes that own one mail file while the file
+// is changed (run/busy_flags.h).  A busy node gives one "! " line (status
+// 4) and the file is left as it is.  The flags go when the claim ends: a
+// caller commits the file's pending rewrite before that.
+#pragma once
+
+#include <string>
+
+#include "run/run_context.h"
+
+namespace js {
+
+class NodeClaim {
+ public:
+  NodeClaim(RunContext& ctx, const std::string& path) : ctx_(ctx) {
+    std::string why;
+    ok_ = ctx.busy_flags.ClaimFor(ctx.host, path, &why) != BusyFlags::Claim::kBusy;
+    if (!ok_) ctx.MailLeft("! " + why + ", left as it is: " + path);
+  }
+  ~NodeClaim() { ctx_.busy_flags.ReleaseAll(ctx_.host); }
+  NodeClaim(const NodeClaim&) = delete;
+  NodeClaim& operator=(const NodeClaim&) = delete;
+
+  // False: the file must be left as it is (the line is written).
+  bool ok() const { return ok_; }
+
+ private:
+  RunContext& ctx_;
+  bool ok_ = false;
+};
+
+}  // namespace js
