@@ -97,8 +97,13 @@ void Repack(RunContext& ctx, const std::string& path, int type) {
   ctx.output.LogLine(false, RepackingLine(type, path));
   std::vector<std::string> names;
   for (const DirEntry& entry : WorkPackets(ctx.host)) names.push_back(entry.name);
-  if (!RunArchiver(ctx, BuildPackCommand(command, path, names), type, false).ok())
-    ctx.MailLeft(RepackFailedLine(path));
+  // Packers write a new archive and rename it over the bundle: the bundle
+  // keeps its owner, group and mode all the same, for the mailer.
+  FileOwner owner;
+  const bool owner_known = ctx.host.GetOwner(path, &owner).ok();
+  const bool packed = RunArchiver(ctx, BuildPackCommand(command, path, names), type, false).ok();
+  if (owner_known) (void)ctx.host.SetOwner(path, owner);
+  if (!packed) ctx.MailLeft(RepackFailedLine(path));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 //   filter skipped, unfiltered, as well) and the bundle is deleted only
 //   when none is left in the work directory; otherwise it stays and a "! "
 //   line says so;
+// - a repacked bundle keeps its owner, group and mode (the packer may
+//   have written a new file);
 // - an archive type without an unpack command is not run (the command
 //   processor would be asked to run the received file itself), and outside
 //   inbound mode a bundle whose type has no pack command is not filtered,

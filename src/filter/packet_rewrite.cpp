@@ -58,6 +58,10 @@ void RewritePacket(RunContext& ctx, PacketJob& job) {
   int64_t written = 0;
   Status status = WriteRewritten(host, job, temp_path, &written);
   if (!status.ok()) RuntimeError(host, status.code(), kRewritePacket);
+  // The new packet stands in for the old one, for the mailer as well: it
+  // gets its owner, group and mode (as root; otherwise what may be given).
+  FileOwner owner;
+  if (host.GetOwner(packet_path, &owner).ok()) (void)host.SetOwner(temp_path, owner);
   pending.Add(host, temp_path, packet_path, {ExpandPath(current, ctx.home_dir + "SPAMMED/")},
               written);
   if (pending.Full()) pending.Commit(host);

@@ -14,8 +14,9 @@ namespace js {
 // packet there; the packet itself changes only when the queue is
 // committed (at once here when the queue is full).  The temporary file
 // lies in the work directory, or beside the packet when that is on another
-// file system.  The packet is never deleted first: a crash leaves either
-// the old or the new packet.  Every failing file step ends the program
+// file system.  The new packet gets the old one's owner, group and mode.
+// The packet is never deleted first: a crash leaves either the old or the
+// new packet.  Every failing file step ends the program
 // with the run-time error stop; the packet is then untouched.
 void RewritePacket(RunContext& ctx, PacketJob& job);
 

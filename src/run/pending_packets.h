@@ -57,8 +57,8 @@ class PendingPackets {
   // failing sync or rename ends the program with the run-time error stop
   // at "CommitPackets"; packets not yet renamed keep their old content.
   // When a rename cannot cross from the work directory to the packet's
-  // (a bind mount), the temporary is copied beside the packet, synced and
-  // renamed there.
+  // (a bind mount), the temporary is copied beside the packet (owner,
+  // group and mode too), synced and renamed there.
   void Commit(Host& host);
 
  private:
