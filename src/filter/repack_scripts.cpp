@@ -92,12 +92,41 @@ std::string RepackBatchEntry(const RepackEntry& e) {
 
 std::string RepackShellHead() {
   return "#!/bin/sh\n"
-         "# Puts a message that JUNKSIFT removed back into the mail flow.\n"
-         "# Every entry below shows the message's data and repacks it.\n"
+         "# Puts a message that JUNKSIFT removed back into the mail flow:\n"
+         "#   sh REPACK.SH msg-number [directory]\n"
+         "# Every entry below shows the message's data and puts it back.\n"
          "if [ -z \"$1\" ]; then\n"
-         "  echo 'Repacking syntax: REPACK.SH msg-number'\n"
+         "  echo 'Repacking syntax: REPACK.SH msg-number [directory]'\n"
          "  exit 0\n"
          "fi\n"
+         "case $1 in\n"
+         "  *[!0-9]*) echo \"REPACK.SH: $1 is no message number\" >&2; exit 1 ;;\n"
+         "esac\n"
+         "set -- \"$(expr \"$1\" + 0)\" \"$2\"\n"
+         "if ! grep -q '^if \\[ \"\\$1\" = '\"$1\"' \\]; then$' \"$0\"; then\n"
+         "  echo \"REPACK.SH: no message $1 in $0\" >&2\n"
+         "  exit 1\n"
+         "fi\n"
+         "# junksift_put PACKET DIR: copies PACKET into DIR under a fresh name\n"
+         "# that replaces no file; it appears there whole (a hidden copy is\n"
+         "# linked to its name).\n"
+         "junksift_put() {\n"
+         "  if [ ! -d \"$2\" ]; then echo \"REPACK.SH: no directory $2\" >&2; return 1; fi\n"
+         "  junksift_tmp=$(mktemp \"$2/.junksift.XXXXXX\") || return 1\n"
+         "  if ! cp \"$1\" \"$junksift_tmp\" || ! chmod 644 \"$junksift_tmp\"; then\n"
+         "    rm -f \"$junksift_tmp\"; return 1\n"
+         "  fi\n"
+         "  junksift_tries=0\n"
+         "  until junksift_name=$(od -An -N4 -tx4 /dev/urandom | tr -d ' \\n').pkt &&\n"
+         "        ln \"$junksift_tmp\" \"$2/$junksift_name\" 2>/dev/null; do\n"
+         "    junksift_tries=$((junksift_tries + 1))\n"
+         "    if [ $junksift_tries -ge 100 ]; then\n"
+         "      rm -f \"$junksift_tmp\"; echo \"REPACK.SH: cannot add a packet to $2\" >&2; return 1\n"
+         "    fi\n"
+         "  done\n"
+         "  rm -f \"$junksift_tmp\"\n"
+         "  echo \"Put back as $2/$junksift_name\"\n"
+         "}\n"
          "\n";
 }
 
@@ -112,21 +141,36 @@ std::string RepackShellEntry(const RepackEntry& e) {
   s += ShellShow("- Subject    : " + e.subject);
   s += ShellShow("- Address    : " + e.address);
   s += ShellShow(kDashes);
-  if (e.archive_type != 0 && TrimLeft(TrimRight(e.pack_command)).empty()) {
+  s += ShellSetName("junksift_spam", e.spam_path);
+  // A directory given on the command line takes the packet in every case.
+  s += "  if [ -n \"$2\" ]; then junksift_put \"$junksift_spam\" \"$2\"; exit $?; fi\n";
+  if (!e.inbound_dir.empty()) {
+    s += ShellSetName("junksift_inbound", e.inbound_dir);
+    s += "  junksift_put \"$junksift_spam\" \"$junksift_inbound\"\n";
+    s += "  exit $?\n";
+  } else if (e.archive_type != 0 && TrimLeft(TrimRight(e.pack_command)).empty()) {
     // Without a command the archive's own name would stand first on the
     // line and be run.
     s += ShellShow("No pack command is configured for this archive type: add " +
-                   OneLineText(e.spam_path) + " to " + OneLineText(e.archive_name) + " by hand");
+                   OneLineText(e.spam_path) + " to " + OneLineText(e.archive_name) + " by hand,");
+    s += ShellShow("or put it into a directory: sh REPACK.SH " + NumberText(e.number) + " DIR");
     s += "  exit 1\n";
   } else if (e.archive_type != 0) {
+    s += ShellSetName("junksift_archive", e.archive_name);
+    // A bundle already sent: a new one would be listed in no flow file.
+    s += "  if [ ! -f \"$junksift_archive\" ]; then\n";
+    s += "  " + ShellShow("The bundle " + OneLineText(e.archive_name) +
+                          " is gone (sent?): give a directory for the packet,");
+    s += "  " + ShellShow("for example your tosser's inbound: sh REPACK.SH " +
+                          NumberText(e.number) + " DIR");
+    s += "    exit 1\n";
+    s += "  fi\n";
     s += ShellShow("Press Enter to repack, Ctrl-C to abort");
     s += "  read junksift_answer\n";
     // The packet goes in from a scratch directory under a fresh random
     // name: packers store the path they are given, and a bundle may
     // already hold a member named like the spam packet, which the packer
     // would replace.
-    s += ShellSetName("junksift_archive", e.archive_name);
-    s += ShellSetName("junksift_spam", e.spam_path);
     s += "  junksift_dir=$(mktemp -d) || exit 1\n";
     s += "  junksift_name=$(od -An -N4 -tx4 /dev/urandom | tr -d ' ').pkt\n";
     s += "  cp \"$junksift_spam\" \"$junksift_dir/$junksift_name\" || exit 1\n";
@@ -138,6 +182,7 @@ std::string RepackShellEntry(const RepackEntry& e) {
   } else {
     s += ShellShow("Copy " + e.spam_name + " to your inbound and toss mail:");
     s += ShellShow("cp " + ShellWord(OneLineText(e.spam_path)) + " <your inbound>");
+    s += ShellShow("or let this script do it: sh REPACK.SH " + NumberText(e.number) + " DIR");
     s += "  exit 0\n";
   }
   s += "fi\n\n";

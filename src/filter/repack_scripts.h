@@ -38,6 +38,10 @@ struct RepackEntry {
   int archive_type = 0;     // 0: bare packet
   std::string pack_command; // the operator's pack command for the type
   std::string archive_name; // the bundle's path as the filter received it
+  // The tosser's inbound directory (ends in "/") when the message was
+  // removed in inbound mode: it goes back there as a packet, since the
+  // mailer's inbound would be filtered again.  Empty otherwise.
+  std::string inbound_dir;
 };
 
 // Replaces the batch-unsafe characters and line breaks by "*".
@@ -47,7 +51,16 @@ std::string BatchSafe(std::string_view text);
 std::string RepackBatchHead();
 std::string RepackBatchEntry(const RepackEntry& entry);
 
-// The same for REPACK.SH.
+// The same for REPACK.SH, started as "sh REPACK.SH N [DIR]".  N must be the
+// number of an entry (else a line on standard error and status 1).  The
+// message goes back:
+// - with DIR: as a packet into DIR;
+// - removed in inbound mode: as a packet into the tosser's inbound;
+// - from a bundle: into the bundle by the pack command, when the bundle is
+//   still there (else a line asking for DIR, status 1);
+// - from a bare packet: a line says where to copy the spam packet.
+// A packet put into a directory gets a fresh name "xxxxxxxx.pkt" that
+// replaces no file, and appears there whole; a line names it.
 std::string RepackShellHead();
 std::string RepackShellEntry(const RepackEntry& entry);
 

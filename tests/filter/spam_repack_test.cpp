@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <algorithm>
+#include <filesystem>
 #include <regex>
 
 #include <string>
@@ -94,7 +96,12 @@ TEST(RepackShell, HostileDataIsShownNeverRun) {
     e.from_name = e.to_name = e.subject = e.area_label = e.date_field = hostile[i];
     // The pack command shows the arguments it receives, one per line.
     e.pack_command = "printf 'ARG[%s]\\n'";
-    e.archive_name = dir.path() + "/" + hostile[i] + ".mo0";
+    // The bundle must be there to be repacked: its name is the hostile
+    // text without its slashes.
+    std::string bundle = hostile[i];
+    std::replace(bundle.begin(), bundle.end(), '/', '_');
+    e.archive_name = dir.path() + "/" + bundle + ".mo0";
+    dir.Write(bundle + ".mo0", "bundle");
     e.spam_path = dir.Path(e.spam_name);
     dir.Write(e.spam_name, "spam packet");
     entries.push_back(e);
@@ -130,6 +137,7 @@ TEST(RepackScripts, NamesWithControlCharactersStayOnTheirLine) {
   odd.archive_name = dir.path() + "/" + odd_name + ".mo0";
   odd.spam_path = dir.path() + "/" + odd_name + ".PKT";
   dir.Write(odd_name + ".PKT", "spam packet");
+  dir.Write(odd_name + ".mo0", "bundle");
 
   EXPECT_EQ(LineCount(RepackShellEntry(odd)), LineCount(RepackShellEntry(plain)));
   const std::string bat = RepackBatchEntry(odd);
@@ -158,7 +166,7 @@ TEST(RepackShell, SyntaxLineBarePacketAndUnknownNumber) {
 
   testing::RunOutput run = RunScript(dir, "");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "Repacking syntax: REPACK.SH msg-number\n");
+  EXPECT_EQ(run.out, "Repacking syntax: REPACK.SH msg-number [directory]\n");
 
   run = RunScript(dir, "57");
   EXPECT_EQ(run.exit_code, 0);
@@ -167,9 +175,69 @@ TEST(RepackShell, SyntaxLineBarePacketAndUnknownNumber) {
             std::string::npos)
       << run.out;
 
-  run = RunScript(dir, "58");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "");
+  // Numbers without an entry, and words that are no number.
+  for (const char* n : {"58", "5", "x57", "-1"}) {
+    run = RunScript(dir, n);
+    EXPECT_EQ(run.exit_code, 1) << n;
+    EXPECT_NE(run.out.find("REPACK.SH: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Extracted"), std::string::npos) << run.out;
+  }
+  EXPECT_NE(RunScript(dir, "58").out.find("REPACK.SH: no message 58 in REPACK.SH"), std::string::npos);
+  EXPECT_EQ(RunScript(dir, "057").exit_code, 0);  // leading zeros are the same number
+}
+
+// Where a message goes back so that it is delivered and not filtered again.
+TEST(RepackShell, PutsThePacketWhereItSticks) {
+  testing::TempDir dir;
+  dir.Write("SPAMMED/00000001.PKT", "inbound spam");
+  dir.Write("SPAMMED/00000002.PKT", "bundle spam");
+  dir.MakeDir("toss");
+  dir.MakeDir("other");
+  RepackEntry inbound = BundleEntry();
+  inbound.number = 1;
+  inbound.spam_path = dir.Path("SPAMMED/00000001.PKT");
+  inbound.inbound_dir = dir.Path("toss/");
+  RepackEntry gone = BundleEntry();
+  gone.number = 2;
+  gone.spam_path = dir.Path("SPAMMED/00000002.PKT");
+  gone.archive_name = dir.Path("out/0001f00d.mo0");  // sent and truncated away
+  gone.pack_command = "touch ran; zip -j";
+  dir.Write("SPAMMED/REPACK.SH",
+            RepackShellHead() + RepackShellEntry(inbound) + RepackShellEntry(gone));
+  const std::string script = "cd " + testing::ShellQuote(dir.path()) + " && sh SPAMMED/REPACK.SH ";
+  auto packets_in = [&](const std::string& sub) {
+    std::vector<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(dir.Path(sub)))
+      names.push_back(f.path().filename().string());
+    return names;
+  };
+
+  // Removed in inbound mode: into the tosser's inbound, under a fresh name
+  // each time, whole.
+  for (int round = 1; round <= 2; ++round) {
+    const testing::RunOutput run = testing::RunCommand(script + "1");
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("Put back as " + dir.Path("toss/") +
+                                                      "/[0-9a-f]{8}\\.pkt\n")))
+        << run.out;
+  }
+  const std::vector<std::string> tossed = packets_in("toss");
+  ASSERT_EQ(tossed.size(), 2u);
+  for (const std::string& name : tossed) EXPECT_EQ(dir.Read("toss/" + name), "inbound spam");
+
+  // A bundle that is gone: the pack command does not run; with a
+  // directory the packet goes there.
+  testing::RunOutput run = testing::RunCommand(script + "2");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("is gone (sent?): give a directory"), std::string::npos) << run.out;
+  EXPECT_FALSE(dir.Exists("ran"));
+  run = testing::RunCommand(script + "2 " + testing::ShellQuote(dir.Path("other")));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  ASSERT_EQ(packets_in("other").size(), 1u);
+  EXPECT_EQ(dir.Read("other/" + packets_in("other")[0]), "bundle spam");
+  run = testing::RunCommand(script + "2 " + testing::ShellQuote(dir.Path("missing")));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.out.find("REPACK.SH: no directory"), std::string::npos) << run.out;
 }
 
 TEST(RepackShell, MissingPackCommandRunsNothing) {
