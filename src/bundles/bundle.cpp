@@ -95,6 +95,9 @@ void Repack(RunContext& ctx, const std::string& path, int type) {
     return;
   }
   ctx.output.LogLine(false, RepackingLine(type, path));
+  // The packer writes the bundle itself, which the dry run's host cannot
+  // hold back.
+  if (ctx.dry_run) return;
   std::vector<std::string> names;
   for (const DirEntry& entry : WorkPackets(ctx.host)) names.push_back(entry.name);
   // Packers write a new archive and rename it over the bundle: the bundle

@@ -11,6 +11,7 @@
 #include "driver/summary.h"
 #include "driver/walk.h"
 #include "filter/operator_report.h"
+#include "platform/dry_run_host.h"
 #include "run/highest_spam.h"
 #include "run/run_context.h"
 #include "run/run_lock.h"
@@ -133,6 +134,9 @@ void CheckNetmailDir(RunContext& ctx) {
 
 void WriteStartLines(RunContext& ctx) {
   Output& out = ctx.output;
+  if (ctx.dry_run) {
+    out.LogLine(false, "* Dry run: no mail or other file is created, changed or removed");
+  }
   if (ctx.config.inbound_mode) {
     out.LogLine(false, "");
     out.LogLine(false, "* Inbound mode");
@@ -224,9 +228,14 @@ void WriteBanner(Console& console) {
 }
 
 // One run over the mask of the command line.
-int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
+// scratch: the dry run's scratch directory (its host changes nothing
+// outside it), or empty for a real run.
+int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
+                const std::string& scratch) {
   RunContext ctx(host);
   ctx.args = cl.params;
+  ctx.dry_run = !scratch.empty();
+  if (ctx.dry_run) ctx.output.MarkDryRun();
   ctx.stopwatches.StartAll(host.Now());
   Console& console = host.console();
   WriteBanner(console);
@@ -295,8 +304,13 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place) {
   // drops blanks, which must not touch a home directory holding one.
   MakeDirPath(host, "SPAMMED");
   ctx.highest_spam_number = LoadHighestSpamNumber(host, ctx.home_dir + "SPAMMED/HIGHEST.DAT");
-  MakeDirPath(host, "TMP");
-  ctx.work_dir = ctx.home_dir + "TMP/";
+  if (ctx.dry_run) {
+    ctx.work_dir = scratch + "TMP/";  // bundles are unpacked here
+    host.MakeDir(ctx.work_dir);
+  } else {
+    MakeDirPath(host, "TMP");
+    ctx.work_dir = ctx.home_dir + "TMP/";
+  }
   ChangeDir(host, ctx.work_dir);
 
   std::unique_ptr<HeldLock> mail_lock;
@@ -367,7 +381,17 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
     console.WriteError("junksift: no mask given\nTry 'junksift --help' for more information.\n");
     return kExitUsage;
   }
-  return RunOverMask(host, cl, FindPlace(host, cl));
+  const Place place = FindPlace(host, cl);
+  if (!cl.dry_run) return RunOverMask(host, cl, place, "");
+  std::string scratch;
+  Status status = host.MakeTempDir(&scratch);
+  if (!status.ok()) RuntimeError(host, status.code(), "DryRun");
+  // Removed however the run ends (the fatal stops end through Exit too).
+  host.AtExit([&host, scratch] { (void)host.RemoveTree(scratch); });
+  DryRunHost dry_host(host, scratch);
+  const int exit_status = RunOverMask(dry_host, cl, place, scratch);
+  (void)host.RemoveTree(scratch);
+  return exit_status;
 }
 
 }  // namespace js

@@ -148,6 +148,12 @@ class Host {
   virtual Status ChangeDir(const std::string& path) = 0;
   // The current directory, absolute, with a trailing "/".
   virtual std::string CurrentDir() = 0;
+  // Makes a new private directory for scratch work below $TMPDIR (else
+  // /tmp); *path receives it, absolute, with a trailing "/".
+  virtual Status MakeTempDir(std::string* path) = 0;
+  // Removes path and everything below it; symbolic links are removed,
+  // never followed.
+  virtual Status RemoveTree(const std::string& path) = 0;
   // Entries of dir matching the DOS wildcard pattern (case-insensitive,
   // "*.*" matches every name), sorted by name, "." and ".." only with
   // kAttrDirectory.  Fails with kDosPathNotFound for a missing directory;

@@ -2,6 +2,7 @@
 // children, console and speaker, with errno mapped to DOS-style codes.
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -242,6 +243,24 @@ class PosixHost : public Host {
     }
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
+  }
+
+  Status MakeTempDir(std::string* path) override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/junksift-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr) {
+      return ErrnoStatus(errno, kDosPathNotFound, "make scratch directory", templ);
+    }
+    *path = templ + "/";
+    return Status::Ok();
+  }
+
+  Status RemoveTree(const std::string& path) override {
+    auto remove = [](const char* name, const struct stat*, int, FTW*) { return ::remove(name); };
+    if (::nftw(path.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS) != 0) {
+      return ErrnoStatus(errno, kDosAccessDenied, "remove", path);
+    }
+    return Status::Ok();
   }
 
   Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,

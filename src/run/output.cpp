@@ -15,8 +15,9 @@ constexpr int kNormalAttribute = 7;
 
 }  // namespace
 
-std::string FormatLogLine(const LocalTime& now, std::string_view text) {
-  return Cut("| " + TimeText(now) + " SPAM | " + std::string(Cut(text, kLogLineMax)),
+std::string FormatLogLine(const LocalTime& now, std::string_view text, std::string_view mark) {
+  return Cut("| " + TimeText(now) + " " + std::string(mark) + " | " +
+                 std::string(Cut(text, kLogLineMax)),
              kLogLineMax);
 }
 
@@ -73,7 +74,7 @@ void Output::LogLine(bool report, std::string_view text) {
     files_->report_pending += ' ';
     AddLine(&files_->report_pending, cut);
   }
-  std::string line = FormatLogLine(host_.Now(), cut);
+  std::string line = FormatLogLine(host_.Now(), cut, mark_);
   Console& console = host_.console();
   console.SetAttribute(kLogAttribute);
   console.WriteLine(CutWithMarker(line, kScreenWidth, ' '));

@@ -22,8 +22,10 @@ namespace js {
 
 constexpr size_t kLogLineMax = 128;
 
-// "| hh:mm:ss  SPAM | " + text, cut to 128 characters.
-std::string FormatLogLine(const LocalTime& now, std::string_view text);
+// "| hh:mm:ss  SPAM | " + text, cut to 128 characters; the mark of a dry
+// run is "DRY " instead of "SPAM".
+std::string FormatLogLine(const LocalTime& now, std::string_view text,
+                          std::string_view mark = "SPAM");
 // "|----------------| Opened  5-Mar-1997 14:05:09 ---------------------".
 std::string FormatLogBanner(std::string_view word, const LocalTime& now);
 
@@ -32,6 +34,9 @@ class Output {
   explicit Output(Host& host);
 
   void LogLine(bool report, std::string_view text);
+
+  // Marks every following line as one of a dry run.
+  void MarkDryRun() { mark_ = "DRY "; }
 
   // Writes one line straight into REPORT.TXT (the empty line before a
   // removed message), after the report lines gathered so far.  A failure
@@ -68,6 +73,7 @@ class Output {
   void RegisterExitFlush();
 
   Host& host_;
+  std::string mark_ = "SPAM";
   std::shared_ptr<Files> files_;
   bool exit_flush_registered_ = false;
 };

@@ -44,6 +44,11 @@ struct RunContext {
   std::string mask_dir;     // trailing "/"
   std::string mask_pattern;
 
+  // A dry run: the host changes nothing outside the scratch work
+  // directory, and the pack command (which would change a bundle) is not
+  // run; every line is marked.
+  bool dry_run = false;
+
   int32_t highest_spam_number = 0;
   bool netmail_dir_missing = false;  // NETMAIL names no directory (said once)
   bool walk_stopped = false;         // a stop signal ended the walk (said once)

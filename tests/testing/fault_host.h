@@ -271,6 +271,8 @@ class FaultHost : public Host {
   Status MakeDir(const std::string& path) override { return base_.MakeDir(path); }
   Status ChangeDir(const std::string& path) override { return base_.ChangeDir(path); }
   std::string CurrentDir() override { return base_.CurrentDir(); }
+  Status MakeTempDir(std::string* path) override { return base_.MakeTempDir(path); }
+  Status RemoveTree(const std::string& path) override { return base_.RemoveTree(path); }
   Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
                    std::vector<DirEntry>* entries) override {
     return base_.FindFiles(dir, pattern, attributes, entries);
