@@ -121,6 +121,12 @@ Status DryRunHost::SyncDirectory(const std::string& dir) {
 
 Status DryRunHost::SyncFileSystem(const std::string&) { return Status::Ok(); }
 
+Status DryRunHost::TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) {
+  if (InScratch(path) || base_.FileExists(path)) return base_.TryLock(path, lock);
+  *lock = std::make_unique<HeldLock>();
+  return Status::Ok();
+}
+
 Status DryRunHost::SetOwner(const std::string& path, const FileOwner& owner) {
   return InScratch(path) ? base_.SetOwner(path, owner) : Status::Ok();
 }

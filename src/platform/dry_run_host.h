@@ -9,6 +9,8 @@
 //   for reading still reads the real file); creating a file that exists
 //   exclusively, or appending to a missing one, fails as it would;
 // - deleting, making a directory and syncing succeed without effect;
+// - a lock whose file is missing is not taken (taking it would create the
+//   file); other locks are held as in a real run;
 // - a rename from the scratch directory to elsewhere removes the scratch
 //   file (it has left), other renames leave both names as they are; a
 //   rename that would not replace fails when the target exists.
@@ -41,10 +43,8 @@ class DryRunHost : public Host {
     return base_.GetOwner(path, owner);
   }
   Status SetOwner(const std::string& path, const FileOwner& owner) override;
-  // A lock changes no byte: the dry run holds it like a real run.
-  Status TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) override {
-    return base_.TryLock(path, lock);
-  }
+  // Locks like a real run, except where the lock would create its file.
+  Status TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) override;
   Status MakeDir(const std::string& path) override;
   Status ChangeDir(const std::string& path) override { return base_.ChangeDir(path); }
   std::string CurrentDir() override { return base_.CurrentDir(); }
