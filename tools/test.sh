@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the tests need (Debian 12 packages), builds JUNKSIFT and
 # KILLCONV twice (plain, and with AddressSanitizer/UBSan) and runs the
-# whole test suite in both builds.
+# whole test suite in both builds; then runs every fuzz target for a short
+# while (FUZZ_SECONDS, default 30, each) under ASan/UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make libgtest-dev libbenchmark-dev time adduser systemd util-linux binutils dpkg-dev
-          crashmail zip unzip arj arc lhasa jlha-utils p7zip-full unrar-free unace)
+          crashmail zip unzip arj arc lhasa jlha-utils p7zip-full unrar-free unace
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -29,3 +31,5 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DJS_SANITIZE=ON -DJS_BENCH=OF
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure
+
+FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
