@@ -34,13 +34,15 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   log=build-fuzz/$t.log
   echo "== fuzz_$t: ${seconds}s"
-  dict=()
-  [ -f tests/fuzz/"$t".dict ] && dict=(-dict=tests/fuzz/"$t".dict)
+  extra=()
+  [ -f tests/fuzz/"$t".dict ] && extra+=(-dict=tests/fuzz/"$t".dict)
+  # Configuration files longer than this add lines, not new paths.
+  [ "$t" = config ] && extra+=(-max_len=2048)
   status=0
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     nice -n 19 build-fuzz/tests/fuzz/fuzz_"$t" \
     -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/findings/"$t"- "${dict[@]}" \
+    -artifact_prefix=build-fuzz/findings/"$t"- "${extra[@]}" \
     "$work" tests/fuzz/corpus/"$t" >"$log" 2>&1 || status=$?
   runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log" | tail -1)
   summary+=$(printf '%-16s %12s executions' "$t" "${runs:-?}")$'\n'

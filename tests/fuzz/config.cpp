@@ -1,12 +1,15 @@
 // The configuration reader on any JUNKSIFT.CFG: read in pieces of any size
-// it gives the same settings as read whole, and whatever the lines say,
-// every table and text stays within its limits, rule texts are upper case
-// and paths are absolute.
+// it gives the same settings and the same notes on lines not taken as read
+// whole, and whatever the lines say, every table and text stays within its
+// limits, rule texts are upper case, paths are absolute, and the notes
+// name the file's lines in order.
 //
 // Input: byte 0 picks the read piece size (1 to 256 bytes), the rest is
 // the file.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/config_reader.h"
 #include "fuzz/fuzz_check.h"
@@ -81,13 +84,35 @@ void CheckLimits(const Configuration& c) {
   FUZZ_CHECK(!c.log_file_name.empty(), "a log file name");
 }
 
-Configuration Read(fuzz::MemoryHost& host, size_t max_read) {
-  host.max_read = max_read;
+struct Read {
   Configuration config;
-  FUZZ_CHECK(ReadConfiguration(host, kPath, {"/mail/*.*", "/INBOUND"}, &config) ==
-                 ConfigResult::kRead,
-             "read");
-  return config;
+  std::vector<ConfigProblem> problems;
+  Read(fuzz::MemoryHost& host, size_t max_read) {
+    host.max_read = max_read;
+    FUZZ_CHECK(ReadConfiguration(host, kPath, {"/mail/*.*", "/INBOUND"}, &config, &problems) ==
+                   ConfigResult::kRead,
+               "read");
+  }
+};
+
+bool SameProblems(const std::vector<ConfigProblem>& a, const std::vector<ConfigProblem>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].line != b[i].line || a[i].why != b[i].why) return false;
+  }
+  return true;
+}
+
+void CheckProblems(const std::vector<ConfigProblem>& problems, const std::string& file) {
+  // At most one line per line end, plus a last one without.
+  const int lines = 1 + static_cast<int>(std::count(file.begin(), file.end(), '\r') +
+                                         std::count(file.begin(), file.end(), '\n'));
+  int last = 1;
+  for (const ConfigProblem& problem : problems) {
+    FUZZ_CHECK(problem.line >= last && problem.line <= lines, "notes in line order");
+    FUZZ_CHECK(!problem.why.empty(), "a note says why");
+    last = problem.line;
+  }
 }
 
 }  // namespace
@@ -95,9 +120,13 @@ Configuration Read(fuzz::MemoryHost& host, size_t max_read) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::MemoryHost* host = new fuzz::MemoryHost;
   if (size < 1) return 0;
-  host->files[kPath] = std::string(reinterpret_cast<const char*>(data + 1), size - 1);
-  const Configuration whole = Read(*host, SIZE_MAX);
-  CheckLimits(whole);
-  FUZZ_CHECK(Same(Read(*host, size_t{1} + data[0]), whole), "pieces read as whole");
+  const std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
+  host->files[kPath] = file;
+  const Read whole(*host, SIZE_MAX);
+  CheckLimits(whole.config);
+  CheckProblems(whole.problems, file);
+  const Read pieces(*host, size_t{1} + data[0]);
+  FUZZ_CHECK(Same(pieces.config, whole.config), "pieces read as whole");
+  FUZZ_CHECK(SameProblems(pieces.problems, whole.problems), "pieces noted as whole");
   return 0;
 }
