@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make libgtest-dev libbenchmark-dev time adduser systemd util-linux binutils dpkg-dev
-          crashmail zip unzip arj arc lhasa jlha-utils p7zip-full unrar-free unace
+          crashmail binkd zip unzip arj arc lhasa jlha-utils p7zip-full unrar-free unace
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as a sysop meets it: build it from the build
 # directory, install it with dpkg, check the installed configuration, run
-# the systemd unit's command and binkd's exec line as the FTN user in a
-# system that is read-only but for /var/spool/ftn (as binkd's unit runs),
+# the systemd unit's command and, in a real binkd session, the example's
+# exec line, as the FTN user in a system that is read-only but for
+# /var/spool/ftn (as binkd's unit runs),
 # run over demo mail with the default home, and purge it again.
 #   package_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
@@ -57,8 +58,42 @@ junksift --check >/dev/null || fail "junksift --check with the demo's rules"
 service=/lib/systemd/system/junksift.service
 service_env=$(sed -n 's/^Environment=//p' "$service")
 service_cmd=$(sed -n 's/^ExecStart=//p' "$service")
-hook_cmd=$(sed -n 's/^exec "\(.*\)" .*/\1/p' /usr/share/doc/junksift/examples/binkd.conf)
-[ -n "$service_cmd" ] && [ -n "$hook_cmd" ] || fail "no command in the unit or the binkd example"
+[ -n "$service_cmd" ] || fail "no command in the unit"
+command -v binkd >/dev/null || fail "binkd is not installed (tools/test.sh installs it)"
+
+# A binkd server (2:2/2) with the example's exec line and a client (2:1/1)
+# on the loopback; their own files lie in the private /var/spool/ftn/bk.
+port=$((24000 + RANDOM % 1000))
+cat > "$work/server.cfg" <<SERVER
+domain fidonet /var/spool/ftn/bk/s/outb 2
+address 2:2/2@fidonet
+sysname "s"
+sysop "s"
+location "test"
+nodeinfo 1,TCP,BINKP
+log /var/spool/ftn/bk/s.log
+inbound /var/spool/ftn/inb
+inbound-nonsecure /var/spool/ftn/inb
+iport $port
+pid-file /var/spool/ftn/bk/s.pid
+node 2:1/1@fidonet - -
+$(grep '^exec ' /usr/share/doc/junksift/examples/binkd.conf)
+SERVER
+cat > "$work/client.cfg" <<CLIENT
+domain fidonet /var/spool/ftn/bk/c/outb 2
+address 2:1/1@fidonet
+sysname "c"
+sysop "c"
+location "test"
+nodeinfo 1,TCP,BINKP
+log /var/spool/ftn/bk/c.log
+inbound /var/spool/ftn/bk/c/inb
+inbound-nonsecure /var/spool/ftn/bk/c/inb
+iport $((port + 1))
+pid-file /var/spool/ftn/bk/c.pid
+node 2:2/2@fidonet 127.0.0.1:$port -
+CLIENT
+chmod 644 "$work/server.cfg" "$work/client.cfg"
 
 # Inside a private mount namespace: the whole system read-only, a private
 # /tmp, and a private /var/spool/ftn (so no real mail is touched) laid out
@@ -72,7 +107,7 @@ mv "$work/home-copy" /var/spool/ftn/junksift
 mkdir /var/spool/ftn/inb /var/spool/ftn/toss
 chown ftn:ftn /var/spool/ftn /var/spool/ftn/inb /var/spool/ftn/toss
 mount -o remount,bind,ro /
-as_ftn() { setpriv --reuid=ftn --regid=ftn --init-groups env -i PATH=/usr/bin:/bin "\$@"; }
+as_ftn() { setpriv --reuid=ftn --regid=ftn --init-groups env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "\$@"; }
 run_as_ftn_in_inbound() {
   cp -r "$src/demo/mail/." /var/spool/ftn/inb/
   chown -R ftn:ftn /var/spool/ftn/inb
@@ -89,10 +124,27 @@ left=\$(find /var/spool/ftn/inb -iname '*.pkt' -o -iname '*.mo0')
 [ -z "\$left" ] || { echo "mail left in binkd's inbound: \$left"; exit 1; }
 grep -q "Deleted message" /var/spool/ftn/junksift/JUNKSIFT.LOG || { echo "no log"; exit 1; }
 
-# binkd's exec hook: binkd runs the command through /bin/sh.
-run_as_ftn_in_inbound /bin/sh -c "$hook_cmd" || { echo "hook run: status \$?"; exit 1; }
-[ "\$(spam_count)" -eq \$((2 * first)) ] || { echo "the hook's run: \$(spam_count) filed"; exit 1; }
-echo "timer and hook: \$first messages removed each"
+# binkd's exec hook in a real session: a binkd client sends the demo's
+# netmail packet to a binkd server whose exec line is the example's; the
+# server runs it after the session.
+before=\$(spam_count)
+mkdir -p /var/spool/ftn/bk/c/outb /var/spool/ftn/bk/c/inb /var/spool/ftn/bk/s/outb
+cp "$src/demo/mail/0a1b2c3d.pkt" /var/spool/ftn/bk/c/outb/00020002.out
+chown -R ftn:ftn /var/spool/ftn/bk
+as_ftn binkd -s "$work/server.cfg" >/var/spool/ftn/bk/s.out 2>&1 &
+server=\$!
+sleep 1
+as_ftn timeout 30 binkd -p -P 2:2/2@fidonet "$work/client.cfg" >/var/spool/ftn/bk/c.out 2>&1 ||
+  { cat /var/spool/ftn/bk/c.out /var/spool/ftn/bk/s.log; echo "binkd session failed"; exit 1; }
+for i in \$(seq 1 100); do
+  [ "\$(spam_count)" -gt "\$before" ] && ! pgrep -u ftn -x junksift >/dev/null && break
+  sleep 0.2
+done
+kill \$server 2>/dev/null || true; wait \$server 2>/dev/null || true
+[ "\$(spam_count)" -gt "\$before" ] ||
+  { cat /var/spool/ftn/bk/s.log; echo "binkd's exec hook removed nothing"; exit 1; }
+[ -z "\$(find /var/spool/ftn/inb -iname '*.pkt')" ] || { echo "the hook left the packet"; exit 1; }
+echo "timer: \$first removed; binkd hook: \$((\$(spam_count) - before)) removed"
 INSIDE
 if unshare --mount --propagation private true 2>/dev/null; then
   unshare --mount --propagation private bash "$work/inside.sh" || fail "runs in binkd's sandbox"
