@@ -106,9 +106,10 @@ std::vector<std::string> HelpLines() {
       "  -h, --help     show this help and end",
       "  --version      show the version and end",
       "",
-      "Exit status: 0 when the run ended normally, 1 for a usage error, 2 when",
-      "the configuration is missing or --check found lines not taken, N after",
-      "\"Runtime error N\".  See junksift(1) and the operator's guide.",
+      "Exit status: 0 ran and handled every file; 1 usage error; 2 configuration",
+      "missing or unreadable, or --check found lines not taken; 3 another run",
+      "holds the lock; 4 some mail was left as it was; 128+N stopped by signal N;",
+      "N after \"Runtime error N\".  See junksift(1) and the operator's guide.",
   };
 }
 

@@ -107,6 +107,9 @@ void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k
     entry.pack_command = ctx.config.pack_commands[static_cast<size_t>(job.archive_type)];
   }
   entry.archive_name = job.archive_name;
+  // Removed on arrival: it goes back to the tosser, not to the mailer's
+  // inbound, where the next run would remove it again.
+  if (ctx.config.inbound_mode) entry.inbound_dir = ctx.config.inbound_dir;
   entry.extracted = ctx.host.Now();
   archive.AddRepackEntry(entry);
 

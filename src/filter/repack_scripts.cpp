@@ -118,14 +118,14 @@ std::string RepackShellHead() {
          "  fi\n"
          "  junksift_tries=0\n"
          "  until junksift_name=$(od -An -N4 -tx4 /dev/urandom | tr -d ' \\n').pkt &&\n"
-         "        ln \"$junksift_tmp\" \"$2/$junksift_name\" 2>/dev/null; do\n"
+         "        ln \"$junksift_tmp\" \"${2%/}/$junksift_name\" 2>/dev/null; do\n"
          "    junksift_tries=$((junksift_tries + 1))\n"
          "    if [ $junksift_tries -ge 100 ]; then\n"
          "      rm -f \"$junksift_tmp\"; echo \"REPACK.SH: cannot add a packet to $2\" >&2; return 1\n"
          "    fi\n"
          "  done\n"
          "  rm -f \"$junksift_tmp\"\n"
-         "  echo \"Put back as $2/$junksift_name\"\n"
+         "  echo \"Put back as ${2%/}/$junksift_name\"\n"
          "}\n"
          "\n";
 }

@@ -71,8 +71,8 @@ TEST(Home, MailUserRunsFromReadOnlyProgramDirectoryWithHomeElsewhere) {
   root.Write("spool/junksift/JUNKSIFT.CFG", "KILLFROM B Spammer\r\n");
   root.Write("spool/inb/0a1b2c3d.pkt", SpamPacket());
   root.Write("etc/other.cfg", "KILLFROM B Friend\r\n");
-  ASSERT_EQ(RunCommand("chown -R 65534:65534 " + ShellQuote(prog.Path("spool")) + " " +
-                       ShellQuote(prog.Path("etc")) + " && chmod 755 " +
+  // etc/other.cfg stays root's: a configuration is only ever read.
+  ASSERT_EQ(RunCommand("chown -R 65534:65534 " + ShellQuote(prog.Path("spool")) + " && chmod 755 " +
                        ShellQuote(root.path()) + " && chmod 555 " + ShellQuote(prog.prog()))
                 .exit_code,
             0);

@@ -217,7 +217,7 @@ TEST(RepackShell, PutsThePacketWhereItSticks) {
   for (int round = 1; round <= 2; ++round) {
     const testing::RunOutput run = testing::RunCommand(script + "1");
     ASSERT_EQ(run.exit_code, 0) << run.out;
-    EXPECT_TRUE(std::regex_search(run.out, std::regex("Put back as " + dir.Path("toss/") +
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("Put back as " + dir.Path("toss") +
                                                       "/[0-9a-f]{8}\\.pkt\n")))
         << run.out;
   }
