@@ -19,16 +19,11 @@ enum class PacketOutcome {
 // the kill rules, files matches in the spam archive and queues the packet's
 // rewrite without them in ctx.pending_packets.  A skipped packet is left as
 // it is, with one line saying why; a damaged one is filtered up to where
-// its structure breaks off, with one line saying so.  The caller decides what happens to the
-// packet next (the inbound hand-over, a repack).
+// its structure breaks off, with one "! " line saying so (status 4).  The
+// caller decides what happens to the packet next (the inbound hand-over, a
+// repack).
 // packet_name is used as given (relative names: the current directory);
 // archive_type is 0 for a bare packet, archive_name empty then.
-// True when the packet went through the filter (damaged ones up to their
-// break): it is final once the pending packets are committed.
-inline bool WasFiltered(PacketOutcome outcome) {
-  return outcome == PacketOutcome::kFiltered || outcome == PacketOutcome::kDamaged;
-}
-
 PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
                            const std::string& archive_name);
 

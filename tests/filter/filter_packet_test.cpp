@@ -352,6 +352,7 @@ TEST_F(FilterTest, DamagedPacketsAreFilteredUpToTheBreak) {
   }
   EXPECT_EQ(ctx.counters.message_count, 12);
   EXPECT_EQ(ctx.counters.spam_count, 4);
+  EXPECT_TRUE(ctx.outcome.mail_left());  // the run ends with status 4
 
   // Without spam before the break, the packet is not rewritten at all;
   // a break right after the header leaves nothing to filter.
