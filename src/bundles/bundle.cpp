@@ -1,6 +1,7 @@
 #include "bundles/bundle.h"
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,21 +26,34 @@ constexpr int64_t kEmptyPacketSize = 60;
 
 // The plain files "*.PKT" (any case) of the current directory, by name.
 // False when the directory cannot be searched (entries then empty).
-// Symbolic links are never mail: an archive can carry one pointing at any
-// file of this system, which the filter would read and the packer would
-// send away.  They are removed, not followed.
 bool SearchWorkPackets(Host& host, std::vector<DirEntry>* entries) {
   entries->clear();
-  const std::string dir = host.CurrentDir();
-  if (!host.FindFiles(dir, "*.PKT", kAttrArchive, entries).ok()) {
+  if (!host.FindFiles(host.CurrentDir(), "*.PKT", kAttrArchive, entries).ok()) {
     entries->clear();
     return false;
   }
-  std::erase_if(*entries, [&](const DirEntry& entry) {
-    if (entry.is_link) (void)host.DeleteFile(dir + entry.name);
-    return entry.is_link;
-  });
   return true;
+}
+
+// Removes every entry of the work directory that keep() does not spare.
+// True when all the others went; false without a work directory.
+bool RemoveWorkEntries(RunContext& ctx, const std::function<bool(const DirEntry&)>& keep) {
+  if (ctx.work_dir.empty()) return false;
+  std::vector<DirEntry> entries;
+  if (!ctx.host.ListEntries(ctx.work_dir, &entries).ok()) return false;
+  bool all_gone = true;
+  for (const DirEntry& entry : entries) {
+    if (!keep(entry) && !ctx.host.RemoveEntry(ctx.work_dir + entry.name).ok()) all_gone = false;
+  }
+  return all_gone;
+}
+
+// After an unpack only plain files may stay.  Anything else an archive can
+// carry (a symbolic link of any name, a hard link, a directory, a device,
+// a FIFO) could make the filter read, the rewrite write or the packer send
+// away a file of this system; it is removed, never followed.
+bool KeepOnlyPlainFiles(RunContext& ctx) {
+  return RemoveWorkEntries(ctx, [](const DirEntry& entry) { return entry.plain; });
 }
 
 std::vector<DirEntry> WorkPackets(Host& host) {
@@ -111,13 +125,17 @@ void Repack(RunContext& ctx, const std::string& path, int type) {
 
 }  // namespace
 
-void ClearWorkPackets(RunContext& ctx) {
-  Host& host = ctx.host;
+bool ClearWorkDirectory(RunContext& ctx) {
   // A rewritten packet waiting for its rename is settled before its
   // directory is emptied.
-  ctx.pending_packets.Commit(host);
-  const std::string dir = host.CurrentDir();
-  for (const DirEntry& entry : WorkPackets(host)) (void)host.DeleteFile(dir + entry.name);
+  ctx.pending_packets.Commit(ctx.host);
+  // Without a NETMAIL directory returned netmail is written here.
+  const bool spare_messages = ctx.config.netmail_dir.empty();
+  return RemoveWorkEntries(ctx, [spare_messages](const DirEntry& entry) {
+    const std::string upper = UpCaseText(entry.name);
+    return spare_messages && entry.plain && upper.size() > 4 &&
+           upper.compare(upper.size() - 4, 4, ".MSG") == 0;
+  });
 }
 
 void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
@@ -127,7 +145,7 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   // Every packet left here belongs to a bundle that still exists (a bundle
   // is deleted only once all its packets were handed over), so emptying the
   // work directory loses nothing, in inbound mode too.
-  ClearWorkPackets(ctx);
+  const bool work_dir_clear = ClearWorkDirectory(ctx);
 
   const std::string path = ExpandPath(host.CurrentDir(), entry_path);
   DirEntry bundle;
@@ -156,9 +174,18 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
     return;
   }
 
+  if (!work_dir_clear) {
+    out.LogLine(false, WorkNotClearLine(path));
+    return;
+  }
+
   out.LogLine(false, UnpackingLine(type, path));
   if (!RunArchiver(ctx, BuildUnpackCommand(unpack, path), type, true).ok()) {
     ctx.MailLeft(UnpackFailedLine(path));
+    return;
+  }
+  if (!KeepOnlyPlainFiles(ctx)) {
+    out.LogLine(false, WorkNotClearLine(path));
     return;
   }
 

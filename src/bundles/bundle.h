@@ -8,9 +8,12 @@
 // - a bundle is filtered only when the unpack succeeded (the archiver
 //   started and ended with errorlevel 0); otherwise it stays as it is and
 //   nothing in the work directory is filtered, repacked or handed over;
-// - the work directory is emptied of packets before every bundle, so what
-//   is found there after the unpack came out of this bundle (in inbound
-//   mode too: any packet left there belongs to a bundle that was kept);
+// - the work directory is emptied of every entry before every bundle, so
+//   what is found there after the unpack came out of this bundle (in
+//   inbound mode too: any packet left there belongs to a bundle that was
+//   kept); after the unpack it is left holding plain files only (see
+//   KeepOnlyPlainFiles in bundle.cpp).  When either fails, or the run has
+//   no work directory, the bundle is left alone with a "! " line;
 // - in inbound mode every packet of the bundle is handed over (packets of
 //   60 bytes or less, which the filter does not read, and packets the
 //   filter skipped, unfiltered, as well) and the bundle is deleted only
@@ -35,8 +38,11 @@ namespace js {
 // plain file is dropped without a line.
 void ProcessBundle(RunContext& ctx, const std::string& path);
 
-// Deletes every plain file "*.PKT" (any case) in the current directory;
-// failed deletions are ignored.
-void ClearWorkPackets(RunContext& ctx);
+// Empties the work directory (ctx.work_dir) of every entry, whatever it
+// is, never following a link; without a NETMAIL directory the plain files
+// "*.msg" (returned netmail, written there then) stay.  Queued packet
+// rewrites are committed first.  True when everything else went; false
+// without a work directory.
+bool ClearWorkDirectory(RunContext& ctx);
 
 }  // namespace js

@@ -61,4 +61,8 @@ std::string WorkUnreadableLine(const std::string& path) {
   return "! Work directory unreadable, bundle kept: " + path;
 }
 
+std::string WorkNotClearLine(const std::string& path) {
+  return "! Work directory cannot be cleared, bundle left alone: " + path;
+}
+
 }  // namespace js

@@ -26,5 +26,6 @@ std::string UnpackFailedLine(const std::string& path);
 std::string RepackFailedLine(const std::string& path);
 std::string KeptInWorkLine(int packets_left, const std::string& path);
 std::string WorkUnreadableLine(const std::string& path);
+std::string WorkNotClearLine(const std::string& path);
 
 }  // namespace js

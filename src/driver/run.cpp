@@ -158,7 +158,7 @@ void SplitMask(RunContext& ctx) {
 
 void EndSequence(RunContext& ctx) {
   Host& host = ctx.host;
-  if (!ctx.config.inbound_mode) ClearWorkPackets(ctx);
+  if (!ctx.config.inbound_mode) ClearWorkDirectory(ctx);
   PrintSummary(ctx);
   ctx.output.LogLine(false, "");
   ChangeDir(host, ctx.home_dir);
@@ -311,7 +311,9 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     MakeDirPath(host, "TMP");
     ctx.work_dir = ctx.home_dir + "TMP/";
   }
-  ChangeDir(host, ctx.work_dir);
+  // Bundles are unpacked into the current directory: without the work
+  // directory they are left alone (never unpacked into the home directory).
+  if (!ChangeDir(host, ctx.work_dir)) ctx.work_dir.clear();
 
   std::unique_ptr<HeldLock> mail_lock;
   bool mail_locked = false;

@@ -18,13 +18,19 @@
 
 namespace js {
 
+// Files the program creates are always new files, made exclusively and
+// never through a symbolic link: nothing placed under a name beforehand (a
+// link from a bundle, say) can make the program write into another file.
 enum class OpenMode {
   kRead,       // existing file, read and write access asked (a file we may
                // not write counts as one we cannot open), positioned at 0
   kReadOnly,   // existing file that is only read (configuration, texts):
                // read access only, so a read-only file or file system works
-  kCreate,     // create or truncate, read and write
-  kCreateNew,  // create exclusively; fails with kDosFileExists if present
+  kCreate,     // replace: whatever holds the name is removed (a link itself,
+               // never its target), then a new empty file is made
+               // exclusively; kDosAccessDenied when the name stays taken
+  kCreateNew,  // create exclusively; fails with kDosFileExists if anything
+               // (a link included) holds the name
   kAppend,     // existing file, writes go to its end; fails if missing
 };
 
@@ -55,7 +61,10 @@ struct DirEntry {
   std::string name;  // as it is on disk
   bool is_directory = false;
   int64_t size = 0;        // of the file, or of a link's target
-  bool is_link = false;    // the name is a symbolic link (followed for the rest)
+  bool is_link = false;    // the name is a symbolic link (followed for the rest
+                           // by FindFiles; not by ListEntries)
+  bool plain = false;      // ListEntries only: a regular file, not a link,
+                           // with no other name (hard link)
 };
 
 // Owner, group and permission bits of a file.
@@ -160,6 +169,14 @@ class Host {
   // an empty result is ok().
   virtual Status FindFiles(const std::string& dir, const std::string& pattern,
                            int attributes, std::vector<DirEntry>* entries) = 0;
+  // Every entry of dir, hidden ones too (not "." and ".."), sorted by name,
+  // as it is: a symbolic link is not followed (is_link; its own size), so
+  // `plain` tells a plain file from anything else.
+  virtual Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) = 0;
+  // Removes the entry at path whatever it is: a file, a link (never what
+  // it points at), a device, a FIFO, or a directory with everything below
+  // it.  A missing entry is no error.
+  virtual Status RemoveEntry(const std::string& path) = 0;
   // True when both paths lie on the same file system.
   virtual bool SameFileSystem(const std::string& a, const std::string& b) = 0;
   virtual Status FreeSpace(const std::string& path, int64_t* bytes) = 0;

@@ -123,19 +123,22 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
     case OpenMode::kReadOnly:
       flags = O_RDONLY | O_CLOEXEC;
       break;
-    case OpenMode::kCreate:
-      flags |= O_CREAT | O_TRUNC;
-      break;
+    case OpenMode::kCreate:  // see below: the old entry is removed first
     case OpenMode::kCreateNew:
-      flags |= O_CREAT | O_EXCL;
+      flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
       break;
     case OpenMode::kAppend:
       flags |= O_APPEND;
       break;
   }
+  // kCreate replaces whatever holds the name: a link is removed, never
+  // written through, and a file with another name (a hard link) keeps its
+  // content.  A plain file's owner and mode carry over to its successor
+  // (not another file's, reached through a second name).
   struct stat before;
-  const bool created = (flags & O_CREAT) != 0 &&
-                       ((flags & O_EXCL) != 0 || ::lstat(path.c_str(), &before) != 0);
+  const bool replaced_file = mode == OpenMode::kCreate && ::lstat(path.c_str(), &before) == 0 &&
+                             S_ISREG(before.st_mode) && before.st_nlink == 1;
+  if (mode == OpenMode::kCreate) (void)::unlink(path.c_str());
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
@@ -148,9 +151,19 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
     if (err == ENOENT && !ParentIsDirectory(path)) {
       return Status::Error(kDosPathNotFound, failed.message());
     }
+    // kCreate: the name is held by something that could not be removed.
+    if (err == EEXIST && mode == OpenMode::kCreate) {
+      return Status::Error(kDosAccessDenied, failed.message());
+    }
     return failed;
   }
-  if (created) TakeDirectoryOwner(path, fd);
+  if (replaced_file) {
+    int ignored = ::fchown(fd, before.st_uid, before.st_gid);
+    ignored = ::fchmod(fd, before.st_mode & 0777);
+    (void)ignored;
+  } else if ((flags & O_CREAT) != 0) {
+    TakeDirectoryOwner(path, fd);
+  }
   *file = std::make_unique<PosixFile>(fd, path);
   return Status::Ok();
 }

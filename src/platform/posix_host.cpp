@@ -118,6 +118,54 @@ Status LockPath(const std::string& path, std::unique_ptr<HeldLock>* lock) {
   return Status::Ok();
 }
 
+// Removes name (relative to the directory dir_fd) whatever it is, never
+// following a symbolic link: a directory is emptied through its own
+// descriptor first.  Directories without access for the owner are opened
+// up first (an archive can restore such modes).
+Status RemoveAt(int dir_fd, const std::string& name, const std::string& shown) {
+  struct stat st;
+  if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return Status::Ok();
+    return ErrnoStatus(errno, kDosAccessDenied, "remove", shown);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(dir_fd, name.c_str(), flags);
+    if (fd < 0 && errno == EACCES &&
+        ::fchmodat(dir_fd, name.c_str(), S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0) {
+      fd = ::openat(dir_fd, name.c_str(), flags);
+    }
+    if (fd < 0) return ErrnoStatus(errno, kDosAccessDenied, "remove", shown);
+    (void)::fchmod(fd, S_IRWXU);  // room to remove what is inside
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+      int err = errno;
+      ::close(fd);
+      return ErrnoStatus(err, kDosAccessDenied, "remove", shown);
+    }
+    std::vector<std::string> children;
+    while (dirent* e = ::readdir(d)) {
+      std::string child = e->d_name;
+      if (child != "." && child != "..") children.push_back(std::move(child));
+    }
+    Status status;
+    for (const std::string& child : children) {
+      status = RemoveAt(::dirfd(d), child, shown + "/" + child);
+      if (!status.ok()) break;
+    }
+    ::closedir(d);
+    if (!status.ok()) return status;
+    if (::unlinkat(dir_fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+      return ErrnoStatus(errno, kDosAccessDenied, "remove", shown);
+    }
+    return Status::Ok();
+  }
+  if (::unlinkat(dir_fd, name.c_str(), 0) != 0 && errno != ENOENT) {
+    return ErrnoStatus(errno, kDosAccessDenied, "remove", shown);
+  }
+  return Status::Ok();
+}
+
 class PosixHost : public Host {
  public:
   PosixHost() : speaker_(console_.output_is_terminal()) {}
@@ -303,6 +351,46 @@ class PosixHost : public Host {
     std::sort(entries->begin(), entries->end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return Status::Ok();
+  }
+
+  Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
+    entries->clear();
+    const std::string where = dir.empty() ? "." : dir;
+    DIR* d = ::opendir(where.c_str());
+    if (!d) {
+      int code = DosCodeFromErrno(errno, kDosPathNotFound);
+      if (code == kDosFileNotFound) code = kDosPathNotFound;
+      return Status::Error(code, "list: " + where);
+    }
+    errno = 0;
+    while (dirent* e = ::readdir(d)) {
+      DirEntry entry;
+      entry.name = e->d_name;
+      if (entry.name == "." || entry.name == "..") continue;
+      struct stat st;
+      if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry.is_directory = S_ISDIR(st.st_mode);
+        entry.is_link = S_ISLNK(st.st_mode);
+        entry.plain = S_ISREG(st.st_mode) && st.st_nlink == 1;
+        entry.size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+      }
+      entries->push_back(std::move(entry));
+      errno = 0;
+    }
+    int err = errno;
+    ::closedir(d);
+    if (err != 0) {
+      entries->clear();
+      return ErrnoStatus(err, kDosReadFault, "list", where);
+    }
+    std::sort(entries->begin(), entries->end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return Status::Ok();
+  }
+
+  Status RemoveEntry(const std::string& path) override {
+    if (path.empty()) return Status::Error(kDosFileNotFound, "remove: empty name");
+    return RemoveAt(AT_FDCWD, path, path);
   }
 
   bool SameFileSystem(const std::string& a, const std::string& b) override {

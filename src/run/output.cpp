@@ -92,7 +92,8 @@ Status Output::WriteReportLine(std::string_view line) {
 Status Output::OpenLog(const std::string& name) {
   std::unique_ptr<File> file;
   if (!host_.OpenFile(name, OpenMode::kAppend, &file).ok()) {
-    Status status = host_.OpenFile(name, OpenMode::kCreate, &file);
+    // Never over an old log that could not be appended to.
+    Status status = host_.OpenFile(name, OpenMode::kCreateNew, &file);
     if (!status.ok()) return status;
   }
   (void)files_->FlushLog();

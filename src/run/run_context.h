@@ -39,7 +39,7 @@ struct RunContext {
   Stopwatches stopwatches;
 
   std::string home_dir;     // the home directory: absolute, trailing "/"
-  std::string work_dir;     // home_dir + "TMP/"
+  std::string work_dir;     // home_dir + "TMP/"; empty when it cannot be entered
   std::string return_text;  // absolute name of JUNKSIFT.TXT
   std::string mask_dir;     // trailing "/"
   std::string mask_pattern;

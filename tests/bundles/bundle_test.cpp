@@ -1,12 +1,16 @@
 #include "bundles/bundle.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "testing/fault_host.h"
+#include "testing/packet_builder.h"
 #include "testing/temp_dir.h"
 
 namespace js {
@@ -15,23 +19,110 @@ namespace {
 using testing::FaultHost;
 using testing::TempDir;
 
+namespace fs = std::filesystem;
+
+// The work directory TMP (current, as during the walk) with mail/ beside it.
 struct Work {
   TempDir dir;
   FaultHost host;
   RunContext ctx{host};
-  Work() { EXPECT_TRUE(host.ChangeDir(dir.path()).ok()); }
+  Work() {
+    dir.MakeDir("TMP");
+    EXPECT_TRUE(host.ChangeDir(dir.Path("TMP")).ok());
+    ctx.work_dir = dir.Path("TMP/");
+  }
   ~Work() { (void)host.ChangeDir("/"); }
 };
 
-TEST(ClearWorkPackets, DeletesPlainPacketFilesOfEitherCaseOnly) {
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Emptying the work directory removes every kind of entry and follows no
+// link; without a NETMAIL directory the returned netmail written there
+// stays.
+TEST(ClearWorkDirectory, RemovesEveryEntryWithoutFollowingLinks) {
   Work w;
-  for (const char* name : {"A.PKT", "b.pkt", "c.Pkt", "keep.txt", ".hidden.pkt", "x.pkt.gz"})
-    w.dir.Write(name, "x");
-  w.dir.MakeDir("dir.pkt");
-  ClearWorkPackets(w.ctx);
-  for (const char* gone : {"A.PKT", "b.pkt", "c.Pkt"}) EXPECT_FALSE(w.dir.Exists(gone)) << gone;
-  for (const char* kept : {"keep.txt", ".hidden.pkt", "x.pkt.gz", "dir.pkt"})
-    EXPECT_TRUE(w.dir.Exists(kept)) << kept;
+  w.dir.Write("outside/victim", "precious");
+  w.dir.Write("outside/sub/file", "precious too");
+  for (const char* name : {"A.PKT", "keep.txt", ".hidden.pkt", "3.msg", "4.MSG"})
+    w.dir.Write(std::string("TMP/") + name, "x");
+  w.dir.MakeDir("TMP/5.msg");
+  w.dir.Write("TMP/dir.pkt/deeper/x.pkt", "x");
+  fs::create_directory_symlink(w.dir.Path("outside"), w.dir.Path("TMP/dir.pkt/out"));
+  fs::create_symlink(w.dir.Path("outside/victim"), w.dir.Path("TMP/JUNKSIFT.TMP"));
+  fs::create_directory_symlink(w.dir.Path("outside"), w.dir.Path("TMP/outlink"));
+  fs::create_symlink(w.dir.Path("nowhere"), w.dir.Path("TMP/dangling.pkt"));
+  fs::create_hard_link(w.dir.Path("outside/victim"), w.dir.Path("TMP/hard.pkt"));
+  ASSERT_EQ(::mkfifo(w.dir.Path("TMP/fifo.pkt").c_str(), 0600), 0);
+  fs::create_symlink(w.dir.Path("outside/victim"), w.dir.Path("TMP/6.msg"));
+
+  EXPECT_TRUE(ClearWorkDirectory(w.ctx));
+  EXPECT_EQ(Names(w.dir.Path("TMP")), (std::vector<std::string>{"3.msg", "4.MSG"}));
+  EXPECT_EQ(w.dir.Read("outside/victim"), "precious");
+  EXPECT_EQ(w.dir.Read("outside/sub/file"), "precious too");
+
+  // What cannot be removed is reported; the rest still goes.
+  w.ctx.config.netmail_dir = w.dir.Path("netmail/");  // returns go there: no *.msg stays
+  w.dir.Write("TMP/stuck.pkt", "x");
+  w.dir.Write("TMP/other.pkt", "x");
+  w.host.FailDelete("stuck.pkt");
+  EXPECT_FALSE(ClearWorkDirectory(w.ctx));
+  EXPECT_EQ(Names(w.dir.Path("TMP")), std::vector<std::string>{"stuck.pkt"});
+  w.ctx.work_dir.clear();
+  EXPECT_FALSE(ClearWorkDirectory(w.ctx));  // no work directory
+}
+
+// An archive can carry links (of any name, JUNKSIFT.TMP included), hard
+// links, directories and FIFOs: after the unpack they are gone, and the
+// files they lead to are never read, written or packed.
+TEST(ProcessBundle, OnlyPlainFilesStayAfterTheUnpack) {
+  Work w;
+  w.dir.Write("outside/victim", "precious");
+  testing::PktMessage spam;
+  spam.subject = "Buy now";
+  w.dir.Write("src/A.PKT", testing::MakePacket({spam, testing::PktMessage{}}));
+  w.dir.Write("mail/0001F00D.MO0", "PK\x03\x04 stands for a zip bundle");
+  const std::string victim = w.dir.Path("outside/victim");
+  w.ctx.config.unpack_commands[kArchiveZip] =
+      "sh -c 'ln -s " + victim + " JUNKSIFT.TMP; ln -s " + victim + " link.pkt; ln " + victim +
+      " hard.pkt; mkdir -p sub/d.pkt; mkfifo fifo.pkt; cp " + w.dir.Path("src/A.PKT") +
+      " A.PKT' sh";
+  w.ctx.config.pack_commands[kArchiveZip] = "sh -c 'ls -A > ../PACKED' sh";
+  w.ctx.config.kill_subject.push_back({kScopeBoth, "BUY NOW"});
+  w.dir.MakeDir("SPAMMED");
+  w.ctx.home_dir = w.dir.path() + "/";
+  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+  const std::string out = w.host.recorded().out;
+  EXPECT_NE(out.find("Repacking [ZIP]"), std::string::npos) << out;
+  EXPECT_EQ(w.dir.Read("outside/victim"), "precious");
+  EXPECT_EQ(w.dir.Read("PACKED"), "A.PKT\n");  // all the packer saw
+  EXPECT_EQ(w.dir.Read("TMP/A.PKT"), testing::MakePacket({testing::PktMessage{}}));
+  EXPECT_EQ(w.ctx.counters.packet_count, 1);
+}
+
+// A work directory that cannot be emptied, or cleared after the unpack,
+// leaves the bundle alone with a line.
+TEST(ProcessBundle, WorkDirectoryThatCannotBeClearedLeavesTheBundleAlone) {
+  Work w;
+  w.dir.Write("mail/0001F00D.MO0", "PK\x03\x04 stands for a zip bundle");
+  w.ctx.config.unpack_commands[kArchiveZip] = "sh -c 'mkdir stuck; head -c 99 /dev/zero > A.PKT' sh";
+  w.ctx.config.pack_commands[kArchiveZip] = "touch REPACKED";
+  w.host.FailDelete("stuck");
+  const std::string line = "! Work directory cannot be cleared, bundle left alone";
+  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));  // after the unpack
+  EXPECT_NE(w.host.recorded().out.find(line), std::string::npos) << w.host.recorded().out;
+  EXPECT_EQ(w.ctx.counters.packet_count, 0);
+  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));  // before it: not even unpacked
+  EXPECT_EQ(w.host.runs().size(), 1u);
+  w.ctx.work_dir.clear();                                 // no work directory at all
+  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+  EXPECT_EQ(w.host.runs().size(), 1u);
+  EXPECT_TRUE(w.dir.Exists("mail/0001F00D.MO0"));
+  EXPECT_FALSE(w.dir.Exists("TMP/REPACKED"));
 }
 
 // Paths that are no ARCmail bundle are dropped without a line, a count or
@@ -51,7 +142,7 @@ TEST(ProcessBundle, DropsWhatIsNoBundle) {
   EXPECT_EQ(w.ctx.counters.archive_count, 0);
   EXPECT_TRUE(w.host.runs().empty());
 
-  ProcessBundle(w.ctx, "mail/0001F00D.WE1");  // relative to the current directory
+  ProcessBundle(w.ctx, "../mail/0001F00D.WE1");  // relative to the current directory
   EXPECT_NE(w.host.recorded().out.find("! Unknown archive type: " + w.dir.Path("mail/0001F00D.WE1")),
             std::string::npos)
       << w.host.recorded().out;
@@ -74,7 +165,7 @@ TEST(ProcessBundle, TinyPacketsAreCountedNotFilteredAndNothingIsRepacked) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("Repacking"), std::string::npos);
-  EXPECT_FALSE(w.dir.Exists("REPACKED"));
+  EXPECT_FALSE(w.dir.Exists("TMP/REPACKED"));
   EXPECT_EQ(w.host.runs().size(), 1u);
   EXPECT_EQ(w.ctx.counters.packet_count, 0);  // the filter never saw them
 }
@@ -88,7 +179,7 @@ TEST(ProcessBundle, InboundModeHandsTinyPacketsOverAndDeletesTheBundle) {
   w.ctx.config.inbound_dir = w.dir.Path("in/");
   ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
   EXPECT_TRUE(w.dir.Exists("in/A.PKT"));
-  EXPECT_FALSE(w.dir.Exists("A.PKT"));
+  EXPECT_FALSE(w.dir.Exists("TMP/A.PKT"));
   EXPECT_FALSE(w.dir.Exists("mail/0001F00D.MO0"));
 }
 
@@ -125,9 +216,11 @@ class FailingSearchHost : public FaultHost {
 
 TEST(ProcessBundle, InboundKeepsTheBundleWhenTheWorkDirectoryCannotBeSearched) {
   TempDir dir;
-  FailingSearchHost host(3);  // clearing, after the unpack, then the check
-  ASSERT_TRUE(host.ChangeDir(dir.path()).ok());
+  FailingSearchHost host(2);  // after the unpack, then the check
+  dir.MakeDir("TMP");
+  ASSERT_TRUE(host.ChangeDir(dir.Path("TMP")).ok());
   RunContext ctx(host);
+  ctx.work_dir = dir.Path("TMP/");
   dir.MakeDir("in");
   dir.Write("mail/0001F00D.MO0", "PK\x03\x04 stands for a zip bundle");
   ctx.config.unpack_commands[kArchiveZip] = "sh -c 'head -c 60 /dev/zero > A.PKT' sh";

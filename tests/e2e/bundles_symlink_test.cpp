@@ -43,5 +43,43 @@ TEST(BundleSymlink, LinkMembersAreNeverFollowed) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(prog.prog("TMP/zzzzzzzz.pkt"))));
 }
 
+// An UNPACK line that extracts every member lets a bundle place a link
+// named like the program's temporary packet: the rewrite must not write
+// through it, and the work directory keeps no link for later runs.
+TEST(BundleSymlink, LinkNamedLikeTheTemporaryPacketIsNeverWrittenThrough) {
+  if (RunCommand("command -v zip && command -v unzip").exit_code != 0) GTEST_SKIP() << "no zip";
+  ProgramDir prog;
+  prog.WriteConfig(
+      "KILLSUBJECT B Buy now\r\n"
+      "UNPACK ZIP sh -c 'unzip -qo -j \"$1\"' sh\r\n"
+      "PACKER ZIP zip -jq\r\n");
+  TempDir& root = prog.root();
+  const std::string victim = "the sysop's precious file\n";
+  root.Write("victim.txt", victim);
+  PktMessage junk;
+  junk.subject = "Buy now";
+  PktMessage kept;
+  root.Write("pack/0a1b2c3d.pkt", MakePacket({kept, junk}));
+  std::filesystem::create_symlink(root.Path("victim.txt"), root.Path("pack/JUNKSIFT.TMP"));
+  std::filesystem::create_directory_symlink(root.path(), root.Path("pack/up"));
+  root.MakeDir("mail");
+  ASSERT_EQ(RunCommand("cd " + ShellQuote(root.Path("pack")) + " && zip -qy " +
+                       ShellQuote(root.Path("mail/0001f00d.mo0")) +
+                       " JUNKSIFT.TMP up 0a1b2c3d.pkt")
+                .exit_code,
+            0);
+
+  for (int run = 0; run < 2; ++run) {
+    RunOutput r = prog.Run({root.Path("mail/*.*")});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(root.Read("victim.txt"), victim) << r.out;
+    for (const auto& e : std::filesystem::directory_iterator(prog.prog("TMP")))
+      EXPECT_FALSE(e.is_symlink()) << e.path();
+  }
+  RunOutput listing = RunCommand("unzip -p " + ShellQuote(root.Path("mail/0001f00d.mo0")) +
+                                 " 0a1b2c3d.pkt");
+  EXPECT_EQ(listing.out, MakePacket({kept}));
+}
+
 }  // namespace
 }  // namespace js::testing

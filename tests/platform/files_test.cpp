@@ -63,13 +63,74 @@ TEST(HostFiles, OpenModesKeepDosSemantics) {
   EXPECT_EQ(ReadAll(*f), "world!");
   EXPECT_EQ(ReadAll(*f), "");  // at the end: zero bytes, still ok
 
-  // kCreate truncates.
+  // kCreate replaces it with an empty file.
   ASSERT_TRUE(host.OpenFile(name, OpenMode::kCreate, &f).ok());
   f.reset();
   EXPECT_EQ(dir.Read("A.PKT"), "");
 
   // A directory cannot be opened as a file.
   EXPECT_EQ(host.OpenFile(dir.path(), OpenMode::kRead, &f).code(), kDosAccessDenied);
+}
+
+// A file the program creates is always a new one: nothing placed under its
+// name beforehand (a symbolic link, a second name of another file) makes
+// it write anywhere else.
+TEST(HostFiles, CreatedFilesNeverWriteThroughALink) {
+  TempDir dir;
+  Host& host = RealHost();
+  dir.Write("victim", "precious");
+  std::filesystem::create_symlink(dir.Path("victim"), dir.Path("soft"));
+  std::filesystem::create_symlink(dir.Path("missing"), dir.Path("dangling"));
+  std::filesystem::create_hard_link(dir.Path("victim"), dir.Path("hard"));
+  std::unique_ptr<File> f;
+  for (const char* name : {"soft", "dangling", "hard"}) {
+    EXPECT_EQ(host.OpenFile(dir.Path(name), OpenMode::kCreateNew, &f).code(), kDosFileExists)
+        << name;
+    ASSERT_TRUE(host.OpenFile(dir.Path(name), OpenMode::kCreate, &f).ok()) << name;
+    ASSERT_TRUE(f->Write("new", 3).ok());
+    f.reset();
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.Path(name))) << name;
+    EXPECT_EQ(dir.Read(name), "new") << name;
+  }
+  EXPECT_EQ(dir.Read("victim"), "precious");
+  EXPECT_FALSE(dir.Exists("missing"));
+  // A name that stays taken (a directory) is refused.
+  dir.MakeDir("sub");
+  EXPECT_EQ(host.OpenFile(dir.Path("sub"), OpenMode::kCreate, &f).code(), kDosAccessDenied);
+}
+
+// Listing shows every entry as it is; removing takes any kind of entry,
+// a directory with everything below it, and never what a link points at.
+TEST(HostEntries, ListAndRemoveWithoutFollowingLinks) {
+  TempDir dir;
+  Host& host = RealHost();
+  dir.Write("outside/victim", "precious");
+  dir.Write("w/plain", "12345");
+  dir.Write("w/.hidden", "x");
+  dir.Write("w/sub/deeper/file", "x");
+  std::filesystem::create_directory_symlink(dir.Path("outside"), dir.Path("w/sub/out"));
+  std::filesystem::create_symlink(dir.Path("outside/victim"), dir.Path("w/link"));
+  std::filesystem::create_hard_link(dir.Path("outside/victim"), dir.Path("w/hard"));
+  ASSERT_EQ(::mkfifo(dir.Path("w/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(dir.Path("w/sub/deeper").c_str(), 0), 0);
+
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(host.ListEntries(dir.Path("w"), &entries).ok());
+  std::vector<std::string> shown;
+  for (const DirEntry& e : entries) {
+    shown.push_back(e.name + (e.plain ? " plain" : "") + (e.is_link ? " link" : "") +
+                    (e.is_directory ? " dir" : ""));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{".hidden plain", "fifo", "hard", "link link",
+                                             "plain plain", "sub dir"}));
+  EXPECT_EQ(entries[4].size, 5);
+
+  for (const DirEntry& e : entries) EXPECT_TRUE(host.RemoveEntry(dir.Path("w/" + e.name)).ok()) << e.name;
+  ASSERT_TRUE(host.ListEntries(dir.Path("w"), &entries).ok());
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(dir.Read("outside/victim"), "precious");
+  EXPECT_TRUE(host.RemoveEntry(dir.Path("w/gone")).ok());  // nothing there: fine
+  EXPECT_EQ(host.ListEntries(dir.Path("none"), &entries).code(), kDosPathNotFound);
 }
 
 // Root opens any file whatever its bits, so the open runs in a child that

@@ -68,5 +68,16 @@ TEST_F(OutputTest, AFatalStopWritesTheGatheredLines) {
   EXPECT_EQ(dir.Read("REPORT.TXT"), "   Deleted message 2\r\n");
 }
 
+// A log that exists but cannot be appended to is never replaced.
+TEST(OutputLog, ExistingLogIsNeverReplaced) {
+  testing::TempDir dir;
+  testing::FaultHost host;
+  dir.Write("JUNKSIFT.LOG", "older runs\r\n");
+  host.FailOpen("JUNKSIFT.LOG", kDosAccessDenied, OpenMode::kAppend);
+  Output out(host);
+  EXPECT_FALSE(out.OpenLog(dir.Path("JUNKSIFT.LOG")));
+  EXPECT_EQ(dir.Read("JUNKSIFT.LOG"), "older runs\r\n");
+}
+
 }  // namespace
 }  // namespace js

@@ -9,7 +9,7 @@
 //   host.FailReads(".pkt", kDosReadFault, 58);  // reads fail past byte 58
 //   host.TruncateReads(".pkt", 58);       // reads end early, as at EOF
 //   host.FailRename("JUNKSIFT.TMP", kDosAccessDenied);
-//   host.FailDelete("bundle.mo0", kDosAccessDenied);
+//   host.FailDelete("bundle.mo0", kDosAccessDenied);  // RemoveEntry too
 //   host.FailSyncFileSystem(1);   // next SyncFileSystem -> kDosWriteFault
 //   host.SetClock({1997, 3, 5, 14, 5, 9, 0});   // every Now()
 //   host.ScriptClock({t1, t2, t3});             // one per Now(), last stays
@@ -240,6 +240,16 @@ class FaultHost : public Host {
       if (Has(path, f.first)) return Status::Error(f.second, "injected delete fault: " + path);
     }
     return base_.DeleteFile(path);
+  }
+  // RemoveEntry honours the FailDelete rules too.
+  Status RemoveEntry(const std::string& path) override {
+    for (const auto& f : delete_faults_) {
+      if (Has(path, f.first)) return Status::Error(f.second, "injected remove fault: " + path);
+    }
+    return base_.RemoveEntry(path);
+  }
+  Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
+    return base_.ListEntries(dir, entries);
   }
   Status RenameReplace(const std::string& from, const std::string& to) override {
     if (int code = RenameFault(from, to)) return Status::Error(code, "injected rename fault");
