@@ -75,7 +75,7 @@ TEST(OutputLog, ExistingLogIsNeverReplaced) {
   dir.Write("JUNKSIFT.LOG", "older runs\r\n");
   host.FailOpen("JUNKSIFT.LOG", kDosAccessDenied, OpenMode::kAppend);
   Output out(host);
-  EXPECT_FALSE(out.OpenLog(dir.Path("JUNKSIFT.LOG")));
+  EXPECT_FALSE(out.OpenLog(dir.Path("JUNKSIFT.LOG")).ok());
   EXPECT_EQ(dir.Read("JUNKSIFT.LOG"), "older runs\r\n");
 }
 
