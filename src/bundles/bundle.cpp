@@ -43,7 +43,7 @@ bool RemoveWorkEntries(RunContext& ctx, const std::function<bool(const DirEntry&
   if (!ctx.host.ListEntries(ctx.work_dir, &entries).ok()) return false;
   bool all_gone = true;
   for (const DirEntry& entry : entries) {
-    if (!keep(entry) && !ctx.host.RemoveEntry(ctx.work_dir + entry.name).ok()) all_gone = false;
+    if (!keep(entry) && !ctx.host.RemoveTree(ctx.work_dir + entry.name).ok()) all_gone = false;
   }
   return all_gone;
 }
@@ -175,7 +175,7 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   }
 
   if (!work_dir_clear) {
-    out.LogLine(false, WorkNotClearLine(path));
+    ctx.MailLeft(WorkNotClearLine(path));
     return;
   }
 
@@ -185,7 +185,7 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
     return;
   }
   if (!KeepOnlyPlainFiles(ctx)) {
-    out.LogLine(false, WorkNotClearLine(path));
+    ctx.MailLeft(WorkNotClearLine(path));
     return;
   }
 

@@ -54,6 +54,9 @@ class DryRunHost : public Host {
                    std::vector<DirEntry>* entries) override {
     return base_.FindFiles(dir, pattern, attributes, entries);
   }
+  Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
+    return base_.ListEntries(dir, entries);
+  }
   bool SameFileSystem(const std::string& a, const std::string& b) override {
     return base_.SameFileSystem(a, b);
   }

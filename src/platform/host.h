@@ -160,8 +160,9 @@ class Host {
   // Makes a new private directory for scratch work below $TMPDIR (else
   // /tmp); *path receives it, absolute, with a trailing "/".
   virtual Status MakeTempDir(std::string* path) = 0;
-  // Removes path and everything below it; symbolic links are removed,
-  // never followed.
+  // Removes the entry at path whatever it is: a file, a link (never what
+  // it points at), a device, a FIFO, or a directory with everything below
+  // it.  A missing entry is no error.
   virtual Status RemoveTree(const std::string& path) = 0;
   // Entries of dir matching the DOS wildcard pattern (case-insensitive,
   // "*.*" matches every name), sorted by name, "." and ".." only with
@@ -173,10 +174,6 @@ class Host {
   // as it is: a symbolic link is not followed (is_link; its own size), so
   // `plain` tells a plain file from anything else.
   virtual Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) = 0;
-  // Removes the entry at path whatever it is: a file, a link (never what
-  // it points at), a device, a FIFO, or a directory with everything below
-  // it.  A missing entry is no error.
-  virtual Status RemoveEntry(const std::string& path) = 0;
   // True when both paths lie on the same file system.
   virtual bool SameFileSystem(const std::string& a, const std::string& b) = 0;
   virtual Status FreeSpace(const std::string& path, int64_t* bytes) = 0;

@@ -2,7 +2,6 @@
 // children, console and speaker, with errno mapped to DOS-style codes.
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -304,11 +303,8 @@ class PosixHost : public Host {
   }
 
   Status RemoveTree(const std::string& path) override {
-    auto remove = [](const char* name, const struct stat*, int, FTW*) { return ::remove(name); };
-    if (::nftw(path.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS) != 0) {
-      return ErrnoStatus(errno, kDosAccessDenied, "remove", path);
-    }
-    return Status::Ok();
+    if (path.empty()) return Status::Error(kDosFileNotFound, "remove: empty name");
+    return RemoveAt(AT_FDCWD, path, path);
   }
 
   Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
@@ -386,11 +382,6 @@ class PosixHost : public Host {
     std::sort(entries->begin(), entries->end(),
               [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
     return Status::Ok();
-  }
-
-  Status RemoveEntry(const std::string& path) override {
-    if (path.empty()) return Status::Error(kDosFileNotFound, "remove: empty name");
-    return RemoveAt(AT_FDCWD, path, path);
   }
 
   bool SameFileSystem(const std::string& a, const std::string& b) override {

@@ -115,6 +115,7 @@ TEST(ProcessBundle, WorkDirectoryThatCannotBeClearedLeavesTheBundleAlone) {
   const std::string line = "! Work directory cannot be cleared, bundle left alone";
   ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));  // after the unpack
   EXPECT_NE(w.host.recorded().out.find(line), std::string::npos) << w.host.recorded().out;
+  EXPECT_TRUE(w.ctx.outcome.mail_left());  // exit status 4
   EXPECT_EQ(w.ctx.counters.packet_count, 0);
   ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));  // before it: not even unpacked
   EXPECT_EQ(w.host.runs().size(), 1u);

@@ -125,11 +125,11 @@ TEST(HostEntries, ListAndRemoveWithoutFollowingLinks) {
                                              "plain plain", "sub dir"}));
   EXPECT_EQ(entries[4].size, 5);
 
-  for (const DirEntry& e : entries) EXPECT_TRUE(host.RemoveEntry(dir.Path("w/" + e.name)).ok()) << e.name;
+  for (const DirEntry& e : entries) EXPECT_TRUE(host.RemoveTree(dir.Path("w/" + e.name)).ok()) << e.name;
   ASSERT_TRUE(host.ListEntries(dir.Path("w"), &entries).ok());
   EXPECT_TRUE(entries.empty());
   EXPECT_EQ(dir.Read("outside/victim"), "precious");
-  EXPECT_TRUE(host.RemoveEntry(dir.Path("w/gone")).ok());  // nothing there: fine
+  EXPECT_TRUE(host.RemoveTree(dir.Path("w/gone")).ok());  // nothing there: fine
   EXPECT_EQ(host.ListEntries(dir.Path("none"), &entries).code(), kDosPathNotFound);
 }
 

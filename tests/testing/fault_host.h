@@ -9,7 +9,7 @@
 //   host.FailReads(".pkt", kDosReadFault, 58);  // reads fail past byte 58
 //   host.TruncateReads(".pkt", 58);       // reads end early, as at EOF
 //   host.FailRename("JUNKSIFT.TMP", kDosAccessDenied);
-//   host.FailDelete("bundle.mo0", kDosAccessDenied);  // RemoveEntry too
+//   host.FailDelete("bundle.mo0", kDosAccessDenied);  // RemoveTree too
 //   host.FailSyncFileSystem(1);   // next SyncFileSystem -> kDosWriteFault
 //   host.SetClock({1997, 3, 5, 14, 5, 9, 0});   // every Now()
 //   host.ScriptClock({t1, t2, t3});             // one per Now(), last stays
@@ -241,13 +241,6 @@ class FaultHost : public Host {
     }
     return base_.DeleteFile(path);
   }
-  // RemoveEntry honours the FailDelete rules too.
-  Status RemoveEntry(const std::string& path) override {
-    for (const auto& f : delete_faults_) {
-      if (Has(path, f.first)) return Status::Error(f.second, "injected remove fault: " + path);
-    }
-    return base_.RemoveEntry(path);
-  }
   Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
     return base_.ListEntries(dir, entries);
   }
@@ -282,7 +275,13 @@ class FaultHost : public Host {
   Status ChangeDir(const std::string& path) override { return base_.ChangeDir(path); }
   std::string CurrentDir() override { return base_.CurrentDir(); }
   Status MakeTempDir(std::string* path) override { return base_.MakeTempDir(path); }
-  Status RemoveTree(const std::string& path) override { return base_.RemoveTree(path); }
+  // RemoveTree honours the FailDelete rules too.
+  Status RemoveTree(const std::string& path) override {
+    for (const auto& f : delete_faults_) {
+      if (Has(path, f.first)) return Status::Error(f.second, "injected remove fault: " + path);
+    }
+    return base_.RemoveTree(path);
+  }
   Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
                    std::vector<DirEntry>* entries) override {
     return base_.FindFiles(dir, pattern, attributes, entries);
