@@ -22,8 +22,12 @@ fi
 # Not below /tmp, which the namespace below replaces.
 work=$(mktemp -d -p /var/tmp)
 chmod 755 "$work"
+# The tosser's inbound, which the package makes and never removes.
+had_toss=no
+[ -d /var/spool/ftn/toss ] && had_toss=yes
 cleanup() {
   dpkg --purge junksift >/dev/null 2>&1
+  [ "$had_toss" = yes ] || rmdir /var/spool/ftn/toss 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,6 +43,7 @@ for f in /usr/bin/junksift /usr/bin/killconv /usr/share/man/man1/junksift.1.gz \
   [ -e "$f" ] || fail "missing $f"
 done
 getent passwd ftn >/dev/null || fail "no user ftn"
+[ -d /var/spool/ftn/toss ] || fail "no tosser's inbound /var/spool/ftn/toss"
 for home in /var/lib/junksift /var/spool/ftn/junksift; do
   [ "$(stat -c %U "$home")" = ftn ] || fail "$home is not owned by ftn"
   [ "$(readlink "$home/JUNKSIFT.CFG")" = /etc/junksift/junksift.cfg ] || fail "$home/JUNKSIFT.CFG"
