@@ -12,27 +12,36 @@
 //   OUT/phrases.txt            the 1000 phrases, one per line, for grep -F
 //   OUT/expected.txt           "messages N", "spam N", "bytes N"
 //
+// With --charset SET (a CHRS identifier such as CP866, KOI8-R or UTF-8)
+// every text is written in that set instead, with CHRS kludges naming it,
+// and the configuration says CHARSET SET and CONFIGCHARSET UTF-8: its rules
+// are written in UTF-8, national phrases in one script each.  Words and
+// phrases the set cannot write are left out of the mail.
+//
 // Everything comes from one seeded generator, so a seed gives the same
 // bytes on every run.  Every message is checked against the rules with the
 // program's own rule tests: ham that happens to match is written again, so
 // "spam" is exactly the number of messages a run must remove.
 //
-// Usage: make_corpus OUT_DIR [--mb N] [--seed N]
+// Usage: make_corpus OUT_DIR [--mb N] [--seed N] [--charset SET]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/config.h"
+#include "config/config_reader.h"
 #include "ftn/packed_message.h"
-#include "rules/kill_text_matcher.h"
+#include "rules/kill_rules.h"
 #include "rules/rules.h"
+#include "support/charset.h"
 #include "support/text.h"
 
 namespace {
@@ -91,12 +100,42 @@ std::string ToDos(std::string_view utf8) {
   return out;
 }
 
-std::vector<std::string> Words(const char* text, bool dos = false) {
+// How the corpus writes its UTF-8 source texts: through ToDos, or (with
+// --charset) in one set, where a text the set cannot write gives nothing.
+class MailSet {
+ public:
+  MailSet() = default;
+  explicit MailSet(js::Charset set) : codec_(js::CharsetCodec::Load(set)) {}
+  bool named() const { return codec_.has_value(); }
+  std::string Name() const { return std::string(js::CharsetName(codec_->charset())); }
+  std::optional<std::string> Write(std::string_view utf8) const {
+    if (!codec_) return ToDos(utf8);
+    const std::u32string chars = Utf8().Decode(utf8);
+    for (char32_t c : chars) {
+      if (!codec_->CanWrite(c)) return std::nullopt;
+    }
+    return codec_->Encode(chars);
+  }
+  // Upper case of a phrase as written in the configuration.
+  std::string Upper(const std::string& phrase) const {
+    return codec_ ? Utf8().UpperCase(phrase) : js::UpCaseText(phrase);
+  }
+
+ private:
+  static const js::CharsetCodec& Utf8() {
+    static const js::CharsetCodec utf8 = *js::CharsetCodec::Load(js::Charset::kUtf8);
+    return utf8;
+  }
+  std::optional<js::CharsetCodec> codec_;
+};
+
+std::vector<std::string> Words(const char* text, const MailSet* set = nullptr) {
   std::vector<std::string> words;
   std::string w;
   for (const char* p = text;; ++p) {
     if (*p == ' ' || *p == '\0') {
-      if (!w.empty()) words.push_back(dos ? ToDos(w) : w);
+      std::optional<std::string> written = set ? set->Write(w) : w;
+      if (!w.empty() && written) words.push_back(*written);
       w.clear();
       if (*p == '\0') break;
     } else {
@@ -194,6 +233,7 @@ const char* const kPids[] = {
 struct Rules {
   js::Configuration config;  // the rule tables, as JUNKSIFT reads them
   std::vector<std::string> phrases;           // KILLTEXT phrases as written
+  std::vector<std::optional<std::string>> planted;  // each phrase in the mail, if it can be
   std::vector<std::string> spam_from, spam_to, spam_subject;  // as written
 };
 
@@ -206,26 +246,35 @@ js::RuleScope RandomScope(Random& rng) {
   return r == 0 ? js::kScopeNetmail : r == 1 ? js::kScopeEchomail : js::kScopeBoth;
 }
 
-Rules MakeRules(Random& rng) {
+bool IsCyrillic(std::string_view utf8) { return static_cast<unsigned char>(utf8[0]) == 0xD0; }
+
+Rules MakeRules(Random& rng, const MailSet& set) {
   Rules rules;
   std::set<std::string> seen;
-  std::vector<std::string> stems, tails, stems_nat, tails_nat;
+  std::vector<std::string> stems, tails, stems_nat, tails_nat, tails_cyrillic, tails_latin;
   for (const char* s : kSpamStems) stems.push_back(s);
   for (const char* s : kSpamTails) tails.push_back(s);
-  for (const char* s : kSpamStemsNational) stems_nat.push_back(ToDos(s));
-  for (const char* s : kSpamTailsNational) tails_nat.push_back(ToDos(s));
+  // In the configuration: DOS code pages, or (naming a set) UTF-8.
+  for (const char* s : kSpamStemsNational) stems_nat.push_back(set.named() ? s : ToDos(s));
+  for (const char* s : kSpamTailsNational) {
+    tails_nat.push_back(set.named() ? s : ToDos(s));
+    (IsCyrillic(s) ? tails_cyrillic : tails_latin).push_back(s);
+  }
   while (rules.phrases.size() < js::kKillTextCapacity) {
     bool national = rng.Percent(12);
     std::string phrase = national ? rng.Pick(stems_nat) : rng.Pick(stems);
+    const std::vector<std::string>& own_tails =
+        !set.named() ? tails_nat : IsCyrillic(phrase) ? tails_cyrillic : tails_latin;
     size_t extra = rng.Below(4);
     for (size_t i = 0; i < extra; ++i) {
       phrase += ' ';
-      phrase += national && rng.Percent(70) ? rng.Pick(tails_nat) : rng.Pick(tails);
+      phrase += national && rng.Percent(70) ? rng.Pick(own_tails) : rng.Pick(tails);
     }
     if (phrase.size() < 8 || phrase.size() > 60) continue;
-    if (!seen.insert(js::UpCaseText(phrase)).second) continue;
+    if (!seen.insert(set.Upper(phrase)).second) continue;
     js::RuleScope scope = RandomScope(rng);
     rules.phrases.push_back(phrase);
+    rules.planted.push_back(set.named() ? set.Write(phrase) : phrase);
     rules.config.kill_text.push_back({scope, js::UpCaseText(phrase)});
   }
   for (size_t i = 0; i < 50; ++i) {
@@ -243,10 +292,11 @@ Rules MakeRules(Random& rng) {
   return rules;
 }
 
-void WriteConfig(const Rules& rules, const std::string& path) {
+void WriteConfig(const Rules& rules, const MailSet& set, const std::string& path) {
   std::ofstream out(path, std::ios::binary);
   out << "% Benchmark configuration: 1000 KILLTEXT phrases, 50 KILLFROM, KILLTO, KILLSUBJECT\r\n";
   out << "ADDRESS 2:5020/9999\r\n";
+  if (set.named()) out << "CONFIGCHARSET UTF-8\r\nCHARSET " << set.Name() << "\r\n";
   auto line = [&](const char* keyword, js::RuleScope scope, const std::string& text) {
     out << keyword << ' ' << ScopeWord(scope) << ' ' << text << "\r\n";
   };
@@ -283,11 +333,15 @@ std::string Hex8(uint64_t v) {
 
 class Generator {
  public:
-  Generator(uint64_t seed, const Rules& rules) : rng_(seed), rules_(rules) {
+  // config: the rules as the program reads them from the written file.
+  Generator(uint64_t seed, const Rules& rules, const MailSet& set, const js::Configuration& config)
+      : rng_(seed), rules_(rules) {
     english_ = Words(kEnglish);
-    russian_ = Words(kRussian, true);
-    european_ = Words(kEuropean, true);
-    matcher_.Build(rules.config.kill_text);
+    russian_ = Words(kRussian, &set);
+    european_ = Words(kEuropean, &set);
+    if (european_.empty()) european_ = english_;  // a Cyrillic set
+    if (set.named()) chrs_ = "\x01" "CHRS: " + set.Name() + (set.Name() == "UTF-8" ? " 4\r" : " 2\r");
+    kill_rules_.Build(config);
   }
 
   // One packet of n messages; counts what it wrote.
@@ -378,7 +432,7 @@ class Generator {
       bool planted = false;
       js::PackedMessage m;
       std::string bytes = Compose(pkt_from, pkt_to, &m, &planted);
-      js::MatchResult r = js::TestMessage(rules_.config, matcher_, m);
+      js::MatchResult r = kill_rules_.Test(m);
       if (r.any() && !planted) continue;  // ham hit a rule by accident: write it again
       ++messages;
       if (r.any()) ++spam;
@@ -425,8 +479,13 @@ class Generator {
       text += "\x01MSGID: " + AddressText(orig) + " " + Hex8(id) + "\r";
     }
     text += "\x01PID: " + std::string(kPids[rng_.Below(std::size(kPids))]) + "\r";
-    if (language == 1) text += "\x01" "CHRS: CP866 2\r";
-    if (language == 2) text += "\x01" "CHRS: CP437 2\r";
+    if (!chrs_.empty()) {
+      if (language != 0) text += chrs_;
+    } else if (language == 1) {
+      text += "\x01" "CHRS: CP866 2\r";
+    } else if (language == 2) {
+      text += "\x01" "CHRS: CP437 2\r";
+    }
     text += "\x01TZUTC: 0100\r";
 
     std::string body = Body(size > text.size() + 200 ? size - text.size() - 200 : 60, language);
@@ -438,8 +497,9 @@ class Generator {
         for (;;) {
           size_t k = rng_.Below(rules_.phrases.size());
           js::RuleScope s = rules_.config.kill_text[k].scope;
-          if (s == js::kScopeBoth || s == (echo ? js::kScopeEchomail : js::kScopeNetmail)) {
-            Plant(body, rules_.phrases[k]);
+          if (rules_.planted[k] &&
+              (s == js::kScopeBoth || s == (echo ? js::kScopeEchomail : js::kScopeNetmail))) {
+            Plant(body, *rules_.planted[k]);
             break;
           }
         }
@@ -516,7 +576,8 @@ class Generator {
 
   Random rng_;
   const Rules& rules_;
-  js::KillTextMatcher matcher_;
+  js::KillRules kill_rules_;
+  std::string chrs_;  // the CHRS kludge of every non-English text, naming --charset
   std::vector<std::string> english_, russian_, european_;
 };
 
@@ -524,26 +585,48 @@ class Generator {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_corpus OUT_DIR [--mb N] [--seed N]\n");
+    std::fprintf(stderr, "usage: make_corpus OUT_DIR [--mb N] [--seed N] [--charset SET]\n");
     return 2;
   }
   const std::string out_dir = argv[1];
   uint64_t megabytes = 200, seed = 1;
+  MailSet set;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--mb") == 0) megabytes = std::strtoull(argv[i + 1], nullptr, 10);
     else if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (std::strcmp(argv[i], "--charset") == 0) {
+      std::optional<js::Charset> named = js::CharsetByName(argv[i + 1]);
+      if (!named || !js::CharsetCodec::Load(*named)) {
+        std::fprintf(stderr, "make_corpus: unknown character set %s\n", argv[i + 1]);
+        return 2;
+      }
+      set = MailSet(*named);
+    }
   }
   std::filesystem::create_directories(out_dir + "/packets");
 
   Random rule_rng(seed * 7919 + 1);
-  const Rules rules = MakeRules(rule_rng);
-  WriteConfig(rules, out_dir + "/JUNKSIFT.CFG");
+  const Rules rules = MakeRules(rule_rng, set);
+  WriteConfig(rules, set, out_dir + "/JUNKSIFT.CFG");
   {
+    // For grep: the phrases as they stand in the mail.
     std::ofstream phrases(out_dir + "/phrases.txt", std::ios::binary);
-    for (const std::string& p : rules.phrases) phrases << p << '\n';
+    for (const std::optional<std::string>& p : rules.planted) {
+      if (p) phrases << *p << '\n';
+    }
+  }
+  js::Configuration config;
+  js::BeginConfiguration({}, &config);
+  {
+    std::ifstream in(out_dir + "/JUNKSIFT.CFG", std::ios::binary);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      js::ApplyConfigurationLine(line, out_dir, &config, number);
+    }
   }
 
-  Generator gen(seed, rules);
+  Generator gen(seed, rules, set, config);
   Random pkt_rng(seed * 104729 + 3);
   const uint64_t target = megabytes << 20;
   uint64_t written = 0;

@@ -1,6 +1,8 @@
 // Speed of the KILLTEXT automaton alone, against the plain loop that
 // searches every rule on its own, on the message texts of a corpus made by
-// make_corpus.  Both must find the same rule for every message.
+// make_corpus.  Both must find the same rule for every message.  When the
+// corpus configuration names character sets, each text is scanned in its
+// own set and the plain loop searches its folded characters.
 //
 // Usage: matcher_speed CORPUS_DIR
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "config/config_reader.h"
+#include "rules/kill_rules.h"
 #include "rules/kill_text_matcher.h"
 #include "support/text.h"
 
@@ -65,9 +68,9 @@ int main(int argc, char** argv) {
   {
     std::ifstream in(dir + "/JUNKSIFT.CFG", std::ios::binary);
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      js::ApplyConfigurationLine(line, dir, &config);
+      js::ApplyConfigurationLine(line, dir, &config, number);
     }
   }
   std::vector<std::string> texts;
@@ -79,10 +82,23 @@ int main(int argc, char** argv) {
   }
   for (const std::string& t : texts) bytes += t.size();
 
+  const bool charsets = config.CharsetsNamed();
   double start = CpuSeconds();
-  js::KillTextMatcher matcher;
-  matcher.Build(config.kill_text);
+  js::KillTextMatcher legacy;
+  js::KillRules rules;
+  if (charsets) rules.Build(config);
+  else legacy.Build(config.kill_text);
   const double build = (CpuSeconds() - start);
+  const js::KillTextMatcher& matcher = charsets ? rules.matcher() : legacy;
+
+  // The set of each text, found before the clock runs.
+  std::vector<js::Charset> set_of(texts.size(), js::Charset::kCp437);
+  if (charsets) {
+    for (size_t i = 0; i < texts.size(); ++i) set_of[i] = rules.CharsetOf(texts[i]);
+  }
+  auto coding = [&](size_t i) -> const js::KillTextMatcher::Coding& {
+    return charsets ? rules.CodingOf(set_of[i]) : legacy.ByteCoding();
+  };
 
   std::vector<int> last(texts.size());
   start = CpuSeconds();
@@ -90,7 +106,8 @@ int main(int argc, char** argv) {
   do {
     for (size_t i = 0; i < texts.size(); ++i) {
       const std::string& t = texts[i];
-      last[i] = matcher.LastMatch(reinterpret_cast<const uint8_t*>(t.data()), t.size(), IsNetmail(t));
+      last[i] = matcher.LastMatch(coding(i), reinterpret_cast<const uint8_t*>(t.data()), t.size(),
+                                  IsNetmail(t));
     }
     ++rounds;
   } while ((CpuSeconds() - start) < 1.0);
@@ -103,12 +120,16 @@ int main(int argc, char** argv) {
     const std::string& t = texts[sample];
     const bool net = IsNetmail(t);
     int found = -1;
+    const std::u32string folded = charsets ? rules.CodecOf(set_of[sample]).Folded(t) : U"";
     for (size_t r = 0; r < config.kill_text.size(); ++r) {
       const js::TextRule& rule = config.kill_text[r];
       if (!Admits(rule.scope, net)) continue;
-      if (js::SearchBufferNoCase(reinterpret_cast<const uint8_t*>(t.data()), t.size(),
-                                 reinterpret_cast<const uint8_t*>(rule.text.data()),
-                                 rule.text.size()) != js::kNotFound) {
+      if (charsets) {
+        const std::u32string& text = rules.folded_kill_text()[r].text;
+        if (!text.empty() && folded.find(text) != std::u32string::npos) found = static_cast<int>(r);
+      } else if (js::SearchBufferNoCase(reinterpret_cast<const uint8_t*>(t.data()), t.size(),
+                                        reinterpret_cast<const uint8_t*>(rule.text.data()),
+                                        rule.text.size()) != js::kNotFound) {
         found = static_cast<int>(r);
       }
     }
@@ -124,8 +145,8 @@ int main(int argc, char** argv) {
               static_cast<double>(matcher.MemoryBytes()) / 1e6, build * 1e3);
   std::printf("automaton       %8.1f MB/s (CPU) over %zu message texts (%.1f MB)\n",
               mb / automaton, texts.size(), mb);
-  std::printf("plain loop      %8.1f MB/s (CPU) 1000 x SearchBufferNoCase, %.1f MB sample\n",
-              sample_mb / plain, sample_mb);
+  std::printf("plain loop      %8.1f MB/s (CPU) 1000 x %s, %.1f MB sample\n", sample_mb / plain,
+              charsets ? "folded search" : "SearchBufferNoCase", sample_mb);
   if (mismatches != 0) {
     std::printf("MISMATCH in %zu of %zu messages\n", mismatches, sample);
     return 1;

@@ -5,6 +5,7 @@
 #
 #   bash bench/run.sh            # 200 MB corpus, seed 1
 #   MB=50 SEED=7 bash bench/run.sh
+#   CHARSET=CP866 bash bench/run.sh   # every text in one set, rules in UTF-8
 #   BENCH_DIR=/some/disk bash bench/run.sh   # where corpus and run live
 #
 # Prints both throughputs (MB = 10^6 bytes per second of wall time, and per
@@ -17,6 +18,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 MB=${MB:-200}
 SEED=${SEED:-1}
+CHARSET=${CHARSET:-}
 WORK=${BENCH_DIR:-$ROOT/build-bench/work}
 BUILD=$ROOT/build-bench
 
@@ -29,12 +31,12 @@ echo "== build (Release)"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DJS_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j2 --target junksift make_corpus matcher_speed >/dev/null
 
-CORPUS=$WORK/corpus
-STAMP="mb=$MB seed=$SEED"
+CORPUS=$WORK/corpus${CHARSET:+-$CHARSET}
+STAMP="mb=$MB seed=$SEED${CHARSET:+ charset=$CHARSET}"
 if [ "$(cat "$CORPUS/stamp" 2>/dev/null)" != "$STAMP" ]; then
   echo "== corpus ($STAMP)"
   rm -rf "$CORPUS"
-  "$BUILD/bench/make_corpus" "$CORPUS" --mb "$MB" --seed "$SEED"
+  "$BUILD/bench/make_corpus" "$CORPUS" --mb "$MB" --seed "$SEED" ${CHARSET:+--charset "$CHARSET"}
   echo "$STAMP" > "$CORPUS/stamp"
 fi
 BYTES=$(awk '$1=="bytes"{print $2}' "$CORPUS/expected.txt")

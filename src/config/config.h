@@ -4,9 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/charset.h"
 
 namespace js {
 
@@ -28,11 +32,37 @@ std::string ArchiveTypeName(int type);
 
 enum RuleScope : uint8_t { kScopeNetmail = 0, kScopeEchomail = 1, kScopeBoth = 2 };
 
-// Rule texts are stored upper case and cut to the record's maximum.
-struct NameRule { RuleScope scope = kScopeBoth; std::string text; };     // 35
-struct SubjectRule { RuleScope scope = kScopeBoth; std::string text; };  // 70
-struct TextRule { RuleScope scope = kScopeBoth; std::string text; };     // 60
-struct AreaRule { std::string area; std::string sender; };               // 60, 35
+// Rule texts are stored upper case (through the program's table) and cut
+// to the record's maximum.  The reader also keeps each text as written on
+// the line, uncut, and the line's number (0: made in memory): a
+// configuration that names character sets takes its rules from those (see
+// KillRules).
+struct NameRule {      // 35
+  RuleScope scope = kScopeBoth;
+  std::string text;
+  std::string written = {};
+  int line = 0;
+};
+struct SubjectRule {   // 70
+  RuleScope scope = kScopeBoth;
+  std::string text;
+  std::string written = {};
+  int line = 0;
+};
+struct TextRule {      // 60
+  RuleScope scope = kScopeBoth;
+  std::string text;
+  std::string written = {};
+  int line = 0;
+};
+struct AreaRule {      // 60, 35
+  std::string area;
+  std::string sender;
+  std::string area_written = {};
+  std::string sender_written = {};
+  int line = 0;
+};
+
 
 constexpr size_t kNameRuleMax = 35, kSubjectRuleMax = 70, kTextRuleMax = 60;
 constexpr size_t kAreaNameMax = 60;
@@ -67,6 +97,15 @@ struct Configuration {
   std::vector<AreaRule> area_kill;
   std::vector<TextRule> kill_kludge;
   std::vector<TextRule> kill_text;
+
+  // CHARSET: the set of mail without a CHRS kludge; CONFIGCHARSET: the set
+  // the rule texts of this file are written in.  Without either, every
+  // text is upper-cased through the program's table, as it always was.
+  std::optional<Charset> charset;
+  std::optional<Charset> config_charset;
+  bool CharsetsNamed() const { return charset.has_value() || config_charset.has_value(); }
+  Charset MailCharset() const { return charset.value_or(Charset::kCp437); }
+  Charset RuleCharset() const { return config_charset.value_or(MailCharset()); }
 
   bool inbound_mode = false;
 };

@@ -15,12 +15,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/charset.h"
 #include "support/paths.h"
 #include "support/text.h"
+#include "support/unicode_case.h"
 
 namespace js {
 namespace {
@@ -30,10 +33,10 @@ constexpr size_t kTabWidth = 8;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The keywords, for the nearest one to an unknown word.
-constexpr std::array<std::string_view, 17> kKeywords = {
+constexpr std::array<std::string_view, 19> kKeywords = {
     "SOUND",  "NETMAIL", "INBOUND",  "LOGFILE", "FROMNAME",    "REPORTTO",
     "NETRETURN", "LOCKWAIT", "ADDRESS", "UNPACK", "PACKER", "KILLFROM",    "KILLTO",
-    "KILLSUBJECT", "AREAKILL", "KILLKLUDGE", "KILLTEXT"};
+    "KILLSUBJECT", "AREAKILL", "KILLKLUDGE", "KILLTEXT", "CHARSET", "CONFIGCHARSET"};
 
 // Every TAB becomes eight blanks at its own place (no tab stops); the
 // result is cut to 255 characters, as the line was before.  *cut tells
@@ -90,12 +93,14 @@ std::string RestAfterFirstWord(std::string_view line) {
   return TrimLeft(DeleteWord(line, 1));
 }
 
-// Text of a rule: what follows the keyword and the scope word, without
-// blanks at either end, upper case (not yet cut).
-std::string RuleText(std::string_view line) {
-  const std::string rest = TrimLeft(DeleteWord(DeleteWord(line, 1), 1));
-  return UpCaseText(TrimRight(rest));
+// Text of a rule as written: what follows the keyword and the scope word,
+// without blanks at either end.
+std::string WrittenRuleText(std::string_view line) {
+  return TrimRight(TrimLeft(DeleteWord(DeleteWord(line, 1), 1)));
 }
+
+// Text of a rule: as written, upper case (not yet cut).
+std::string RuleText(std::string_view line) { return UpCaseText(WrittenRuleText(line)); }
 
 // value cut to max; a note when that lost something.
 std::string CutNoted(const std::string& value, size_t max, const char* what,
@@ -205,9 +210,36 @@ struct RuleTable {
   const char* text_is;  // what an empty text matches
 };
 
+// The first max characters of a text written in set (UTF-8: whole
+// sequences, a broken byte counting as one).
+std::string CutCharacters(std::string_view text, size_t max, Charset set) {
+  if (set != Charset::kUtf8) return Cut(text, max);
+  size_t at = 0;
+  for (size_t n = 0, used = 0; at < text.size() && n < max; at += used, ++n) {
+    DecodeUtf8(reinterpret_cast<const uint8_t*>(text.data()) + at, text.size() - at, &used);
+  }
+  return std::string(text.substr(0, at));
+}
+
+// A rule text too long for its record.  Without character sets it is cut
+// in bytes after upper-casing; with them the rule is read from the text as
+// written, in characters of the file's set (see KillRules), so that is
+// what is counted and shown.
+std::string RuleCutNoted(const std::string& upper, const std::string& written, size_t max,
+                         const char* what, const Configuration& config, ConfigProblems* problems) {
+  if (!config.CharsetsNamed()) return CutNoted(upper, max, what, problems);
+  const std::string kept = CutCharacters(written, max, config.RuleCharset());
+  if (kept.size() < written.size()) {
+    problems->push_back(std::string(what) + " cut to " + std::to_string(max) +
+                        " characters: " + kept);
+  }
+  return Cut(upper, max);
+}
+
 template <typename Rule>
 void AppendRule(std::string_view line, const std::string& second, const RuleTable& table,
-                std::vector<Rule>* rules, ConfigProblems* problems) {
+                const Configuration& config, int line_number, std::vector<Rule>* rules,
+                ConfigProblems* problems) {
   const std::string keyword = table.keyword;
   const bool is_kill_text = keyword == "KILLTEXT";
   // A text rule needs a word after its scope word.
@@ -222,22 +254,27 @@ void AppendRule(std::string_view line, const std::string& second, const RuleTabl
   }
   const RuleScope scope = ScopeOf(second);
   const std::string text = RuleText(line);
+  const std::string written = WrittenRuleText(line);
+  // With character sets the text is shown as written: the program's table
+  // would garble its letters.
+  const std::string& shown = config.CharsetsNamed() ? written : text;
   if (second.empty()) {
     problems->push_back(keyword + " without scope word and text: the rule matches only " +
                         table.text_is);
   } else if (!IsKnownScopeWord(second)) {
     problems->push_back("unknown scope word " + second + ", taken as " + ScopeName(scope) +
                         (text.empty() ? ", and the rule matches only " + std::string(table.text_is)
-                                      : ", and the text is " + text) +
+                                      : ", and the text is " + shown) +
                         "; write N, E or B before the text");
   } else if (text.empty()) {
     problems->push_back(keyword + " without text: the rule matches only " + table.text_is);
   }
-  rules->push_back(Rule{scope, CutNoted(text, table.max_text, "text", problems)});
+  rules->push_back(Rule{scope, RuleCutNoted(text, written, table.max_text, "text", config, problems),
+                        written, line_number});
 }
 
-void ApplyAreaKill(std::string_view line, std::vector<AreaRule>* table,
-                   ConfigProblems* problems) {
+void ApplyAreaKill(std::string_view line, const Configuration& config, int line_number,
+                   std::vector<AreaRule>* table, ConfigProblems* problems) {
   if (table->size() >= kAreaKillCapacity) {
     problems->push_back("AREAKILL table full (" + std::to_string(kAreaKillCapacity) +
                         " rules): line dropped");
@@ -245,15 +282,43 @@ void ApplyAreaKill(std::string_view line, std::vector<AreaRule>* table,
   }
   const std::string r = RestAfterFirstWord(line);
   AreaRule rule;
-  rule.area = CutNoted(UpCaseText(WordAt(r, 1)), kAreaNameMax, "area name", problems);
-  rule.sender = CutNoted(UpCaseText(TrimRight(TrimLeft(DeleteWord(r, 1)))), kNameRuleMax,
-                         "sender name", problems);
+  rule.area_written = r.substr(0, r.find(' '));
+  rule.sender_written = TrimRight(TrimLeft(DeleteWord(r, 1)));
+  rule.line = line_number;
+  rule.area = RuleCutNoted(UpCaseText(WordAt(r, 1)), rule.area_written, kAreaNameMax, "area name",
+                           config, problems);
+  rule.sender = RuleCutNoted(UpCaseText(rule.sender_written), rule.sender_written, kNameRuleMax,
+                             "sender name", config, problems);
   if (rule.area.empty()) {
     problems->push_back("AREAKILL without area and sender name");
   } else if (rule.sender.empty()) {
     problems->push_back("AREAKILL without sender name: the rule matches only an empty name");
   }
   table->push_back(std::move(rule));
+}
+
+// CHARSET and CONFIGCHARSET name a set as CHRS kludges do, in any case (a
+// level number after the name, as a CHRS kludge has it, is allowed).  A
+// line that names no set the program knows is dropped.
+void ApplyCharset(std::string_view line, const std::string& keyword,
+                  std::optional<Charset>* setting, ConfigProblems* problems) {
+  const std::string name = WordAt(line, 2);
+  const std::string more = TrimLeft(DeleteWord(DeleteWord(line, 1), 1));
+  std::optional<Charset> set = CharsetByName(name);
+  if (!set) {
+    std::string names;
+    for (size_t i = 0; i < kCharsetCount; ++i) {
+      names += " " + std::string(CharsetName(static_cast<Charset>(i)));
+    }
+    problems->push_back((name.empty() ? keyword + " without a character set"
+                                      : "unknown character set " + name) +
+                        ": line dropped; the sets are" + names);
+    return;
+  }
+  *setting = set;
+  if (!more.empty() && !(more.size() == 1 && more[0] >= '1' && more[0] <= '4')) {
+    problems->push_back("words after the character set are ignored: " + more);
+  }
 }
 
 // Bytes that have no place in a text line: control characters other than
@@ -300,10 +365,12 @@ void BeginConfiguration(const std::vector<std::string>& args, Configuration* con
   config->kill_kludge.clear();
   config->kill_text.clear();
   config->own_address = FtnAddress{};
+  config->charset.reset();
+  config->config_charset.reset();
 }
 
 ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_view current_dir,
-                                      Configuration* config) {
+                                      Configuration* config, int line_number) {
   ConfigProblems problems;
   bool cut = raw_line.size() > kMaxLine;
   bool tabs_cut = false;
@@ -359,23 +426,27 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
     ApplyArchiverCommand(line, keyword, second, &config->pack_commands, &problems);
   } else if (keyword == "KILLFROM") {
     AppendRule(line, second, {"KILLFROM", kKillFromCapacity, kNameRuleMax, "an empty name"},
-               &config->kill_from, &problems);
+               *config, line_number, &config->kill_from, &problems);
   } else if (keyword == "KILLTO") {
     AppendRule(line, second, {"KILLTO", kKillToCapacity, kNameRuleMax, "an empty name"},
-               &config->kill_to, &problems);
+               *config, line_number, &config->kill_to, &problems);
   } else if (keyword == "KILLSUBJECT") {
     AppendRule(line, second,
                {"KILLSUBJECT", kKillSubjectCapacity, kSubjectRuleMax, "an empty subject"},
-               &config->kill_subject, &problems);
+               *config, line_number, &config->kill_subject, &problems);
   } else if (keyword == "AREAKILL") {
-    ApplyAreaKill(line, &config->area_kill, &problems);
+    ApplyAreaKill(line, *config, line_number, &config->area_kill, &problems);
   } else if (keyword == "KILLKLUDGE") {
     AppendRule(line, second,
                {"KILLKLUDGE", kKillKludgeCapacity, kTextRuleMax, "an empty kludge line"},
-               &config->kill_kludge, &problems);
+               *config, line_number, &config->kill_kludge, &problems);
   } else if (keyword == "KILLTEXT") {
-    AppendRule(line, second, {"KILLTEXT", kKillTextCapacity, kTextRuleMax, ""},
-               &config->kill_text, &problems);
+    AppendRule(line, second, {"KILLTEXT", kKillTextCapacity, kTextRuleMax, ""}, *config,
+               line_number, &config->kill_text, &problems);
+  } else if (keyword == "CHARSET") {
+    ApplyCharset(line, keyword, &config->charset, &problems);
+  } else if (keyword == "CONFIGCHARSET") {
+    ApplyCharset(line, keyword, &config->config_charset, &problems);
   } else if (keyword[0] == '%') {
     problems.push_back("a comment needs its % in the first column: line dropped");
   } else {
@@ -384,6 +455,83 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
   }
   return problems;
 }
+
+namespace {
+
+// The lines of the file, without their line ends.  Lines end in CR LF; a
+// bare LF (Linux editors) or a bare CR ends a line as well.  Characters
+// past 255 are dropped up to the line end (one more is kept, so the line
+// parser sees that the line was longer).  A Ctrl-Z ends the file, as DOS
+// editors mark it; a UTF-8 byte order mark in front of the first line is
+// skipped (*byte_order_mark tells).  The file is read in chunks.
+Status ReadLines(File& file, std::vector<std::string>* lines, bool* byte_order_mark) {
+  std::string line;
+  bool line_open = false;   // characters seen since the last line end
+  bool after_cr = false;    // the previous character was a CR
+  bool at_end = false;
+  bool first_chunk = true;
+  *byte_order_mark = false;
+  char buffer[4096];
+  while (!at_end) {
+    size_t got = 0;
+    Status read = file.Read(buffer, sizeof buffer, &got);
+    if (!read.ok()) return read;
+    if (got == 0) break;
+    size_t i = 0;
+    if (first_chunk) {
+      first_chunk = false;
+      *byte_order_mark = std::string_view(buffer, got).starts_with(kUtf8ByteOrderMark);
+      if (*byte_order_mark) i = kUtf8ByteOrderMark.size();
+    }
+    for (; i < got; ++i) {
+      const char c = buffer[i];
+      if (c == '\n' && after_cr) {  // the LF of a CR LF pair
+        after_cr = false;
+        continue;
+      }
+      after_cr = false;
+      if (c == '\x1a') {
+        at_end = true;
+        break;
+      }
+      if (c == '\r' || c == '\n') {
+        lines->push_back(line);
+        line.clear();
+        line_open = false;
+        after_cr = (c == '\r');
+        continue;
+      }
+      line_open = true;
+      if (line.size() <= kMaxLine) line.push_back(c);
+    }
+  }
+  if (line_open) lines->push_back(line);
+  return Status::Ok();
+}
+
+// True when a rule text holds a byte beyond ASCII: only then does the set
+// it is read in matter.
+bool HasNationalRuleText(const Configuration& config) {
+  auto national = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+  };
+  auto any_in = [&](const auto& table) {
+    return std::any_of(table.begin(), table.end(), [&](const auto& r) { return national(r.written); });
+  };
+  return any_in(config.kill_from) || any_in(config.kill_to) || any_in(config.kill_subject) ||
+         any_in(config.kill_kludge) || any_in(config.kill_text) ||
+         std::any_of(config.area_kill.begin(), config.area_kill.end(), [&](const AreaRule& r) {
+           return national(r.area_written) || national(r.sender_written);
+         });
+}
+
+// The keyword of a raw line, as ApplyConfigurationLine finds it.
+std::string KeywordOf(std::string_view raw_line) {
+  bool cut = false;
+  return WordAt(UpCaseText(ExpandTabs(raw_line.substr(0, std::min(raw_line.size(), kMaxLine)), &cut)), 1);
+}
+
+}  // namespace
 
 ConfigResult ReadConfiguration(Host& host, const std::string& path,
                                const std::vector<std::string>& args, Configuration* config,
@@ -400,58 +548,47 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
     return failure->code() == kDosFileNotFound ? ConfigResult::kMissing
                                                : ConfigResult::kUnreadable;
   }
+  std::vector<std::string> lines;
+  bool byte_order_mark = false;
+  *failure = ReadLines(*file, &lines, &byte_order_mark);
+  file->Close();
+  if (!failure->ok()) return ConfigResult::kUnreadable;
   const std::string current_dir = host.CurrentDir();
-  int line_number = 0;
-  auto take_line = [&](const std::string& text) {
-    ++line_number;
-    ConfigProblems found = ApplyConfigurationLine(text, current_dir, config);
-    if (line_number == 1 && text.starts_with(kUtf8ByteOrderMark)) {
-      found.insert(found.begin(), "UTF-8 byte order mark (EF BB BF) before the first keyword");
+
+  // The character sets first: how a rule text is read (and counted)
+  // depends on them, wherever their lines stand.
+  {
+    Configuration sets;
+    for (const std::string& line : lines) {
+      const std::string keyword = KeywordOf(line);
+      if (keyword == "CHARSET" || keyword == "CONFIGCHARSET") {
+        ApplyConfigurationLine(line, current_dir, &sets);
+      }
     }
+    config->charset = sets.charset;
+    config->config_charset = sets.config_charset;
+  }
+  const std::optional<Charset> charset = config->charset, config_charset = config->config_charset;
+
+  const size_t first_problem = problems != nullptr ? problems->size() : 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int line_number = static_cast<int>(i + 1);
+    ConfigProblems found = ApplyConfigurationLine(lines[i], current_dir, config, line_number);
     if (problems != nullptr) {
       for (std::string& why : found) problems->push_back(ConfigProblem{line_number, std::move(why)});
     }
-  };
-
-  // Lines end in CR LF; a bare LF (Linux editors) or a bare CR ends a line
-  // as well.  Characters past 255 are dropped up to the line end (one more
-  // is kept, so the line parser sees that the line was longer).  A Ctrl-Z
-  // ends the file, as DOS editors mark it.  The file is read in chunks, so
-  // its size does not matter.
-  std::string line;
-  bool line_open = false;   // characters seen since the last line end
-  bool after_cr = false;    // the previous character was a CR
-  bool at_end = false;
-  char buffer[4096];
-  while (!at_end) {
-    size_t got = 0;
-    *failure = file->Read(buffer, sizeof buffer, &got);
-    if (!failure->ok()) return ConfigResult::kUnreadable;
-    if (got == 0) break;
-    for (size_t i = 0; i < got; ++i) {
-      const char c = buffer[i];
-      if (c == '\n' && after_cr) {  // the LF of a CR LF pair
-        after_cr = false;
-        continue;
-      }
-      after_cr = false;
-      if (c == '\x1a') {
-        at_end = true;
-        break;
-      }
-      if (c == '\r' || c == '\n') {
-        take_line(line);
-        line.clear();
-        line_open = false;
-        after_cr = (c == '\r');
-        continue;
-      }
-      line_open = true;
-      if (line.size() <= kMaxLine) line.push_back(c);
-    }
   }
-  if (line_open) take_line(line);
-  file->Close();
+  // A later CHARSET line wins, as the first pass found.
+  config->charset = charset;
+  config->config_charset = config_charset;
+  if (byte_order_mark && problems != nullptr && config->RuleCharset() != Charset::kUtf8 &&
+      HasNationalRuleText(*config)) {
+    problems->insert(problems->begin() + static_cast<std::ptrdiff_t>(first_problem),
+                     ConfigProblem{1, "the file is UTF-8 (it begins with a byte order mark), but "
+                                      "its rule texts are read as " +
+                                          std::string(CharsetName(config->RuleCharset())) +
+                                          ": write CONFIGCHARSET UTF-8"});
+  }
   return ConfigResult::kRead;
 }
 

@@ -37,10 +37,14 @@ struct ConfigProblem {
 
 // Applies one raw line of the file (without its line end; longer than 255
 // characters is cut).  current_dir is the absolute directory that relative
-// paths (NETMAIL, INBOUND, LOGFILE) are taken against.  Returns the
-// reasons the line was not taken as written; none when it was.
+// paths (NETMAIL, INBOUND, LOGFILE) are taken against; line_number (1 for
+// the first line) goes into the rules the line makes.  Returns the
+// reasons the line was not taken as written; none when it was.  A rule
+// text too long for its record is counted as it will be read: in bytes,
+// or, once CHARSET or CONFIGCHARSET has been met, in characters of the
+// file's set.
 ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_view current_dir,
-                                      Configuration* config);
+                                      Configuration* config, int line_number = 0);
 
 // The known keyword nearest to word (fewest edits).
 std::string NearestKeyword(std::string_view word);
@@ -52,7 +56,9 @@ enum class ConfigResult { kRead, kMissing, kUnreadable };
 // (a configuration the mail user may read but not write, or one on a
 // read-only file system, is fine); relative paths in it are taken against
 // host.CurrentDir().  Lines end in CR LF, a bare LF or a bare CR; a Ctrl-Z
-// ends the file.  kMissing when there is no such file (the caller then
+// ends the file; a UTF-8 byte order mark in front of the first line is
+// skipped.  CHARSET and CONFIGCHARSET count from the first line, wherever
+// they stand.  kMissing when there is no such file (the caller then
 // says where the configuration was looked for); kUnreadable when it exists
 // but cannot be opened or read (*failure says why; the caller writes
 // UnreadableConfigLine).  Either way the settings are incomplete and the

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "bundles/bundle.h"
@@ -13,6 +14,7 @@
 #include "filter/operator_report.h"
 #include "platform/dry_run_host.h"
 #include "run/highest_spam.h"
+#include "rules/kill_rules.h"
 #include "run/run_context.h"
 #include "run/run_lock.h"
 #include "support/dirs.h"
@@ -130,6 +132,17 @@ void CheckNetmailDir(RunContext& ctx) {
   if (dir.empty() || ctx.host.FileExists(dir)) return;
   ctx.netmail_dir_missing = true;
   ctx.MailLeft("! NETMAIL directory not found: " + dir);
+}
+
+// Rules a character set cannot hold, one line each: they decide what is
+// removed from mail in that set.
+void LogRuleProblems(RunContext& ctx) {
+  for (const ConfigProblem& problem : ctx.kill_rules.problems()) {
+    ctx.output.LogLine(false, problem.line == 0
+                                  ? "! " + problem.why
+                                  : "! Configuration line " + NumberText(problem.line) + ": " +
+                                        problem.why);
+  }
 }
 
 void WriteStartLines(RunContext& ctx) {
@@ -270,7 +283,11 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
       return kExitConfiguration;
   }
   StoreKillTextBlock(ctx.config.kill_text, &ctx.kill_text_block);
-  ctx.kill_text_matcher.Build(ctx.config.kill_text);
+  if (ctx.config.CharsetsNamed()) {
+    ctx.kill_rules.Build(ctx.config);
+  } else {
+    ctx.kill_text_matcher.Build(ctx.config.kill_text);
+  }
 
   // From here a signal ends the run in order, never half-way through.
   host.CatchStopSignals();
@@ -296,6 +313,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     ctx.output.WriteLogBanner("Opened");
   }
   if (!problems.empty()) ctx.output.LogLine(false, NotTakenLine(LinesNotTaken(problems)));
+  LogRuleProblems(ctx);
   WriteStartLines(ctx);
   SplitMask(ctx);
   CheckNetmailDir(ctx);
@@ -349,6 +367,13 @@ int CheckConfiguration(Host& host, const Place& place) {
     case ConfigResult::kUnreadable:
       WriteProblem(console, {UnreadableConfigLine(place.config_path, failure)});
       return kExitConfiguration;
+  }
+  if (config.CharsetsNamed()) {  // rules the character sets cannot hold
+    KillRules rules;
+    rules.Build(config);
+    problems.insert(problems.end(), rules.problems().begin(), rules.problems().end());
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const ConfigProblem& a, const ConfigProblem& b) { return a.line < b.line; });
   }
   WriteScreenLines(console, CheckReportLines(place.config_path, problems, config));
   return problems.empty() ? 0 : kExitConfiguration;

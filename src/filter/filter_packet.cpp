@@ -82,7 +82,9 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
   for (size_t k = 1; k <= count; ++k) {
     status = ReadPackedMessage(job.bytes, job.index, k, &message);
     if (!status.ok()) RuntimeError(ctx.host, status.code(), "ReadPackedMessage");
-    const MatchResult match = TestMessage(ctx.config, ctx.kill_text_matcher, message);
+    const MatchResult match = ctx.config.CharsetsNamed()
+                                  ? ctx.kill_rules.Test(message)
+                                  : TestMessage(ctx.config, ctx.kill_text_matcher, message);
     if (match.any()) HandleMatch(ctx, job, archive, k, message, match);
   }
   archive.Flush();

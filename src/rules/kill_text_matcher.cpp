@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "support/text.h"
+#include "support/unicode_case.h"
 
 namespace js {
 
 namespace {
+
+// UTF-8 characters below this look their class up in one flat table.
+constexpr char32_t kUtf8FlatLimit = 0x800;
 
 bool AdmitsNetmail(RuleScope scope) { return scope == kScopeNetmail || scope == kScopeBoth; }
 bool AdmitsEchomail(RuleScope scope) { return scope == kScopeEchomail || scope == kScopeBoth; }
@@ -18,15 +23,15 @@ bool AdmitsEchomail(RuleScope scope) { return scope == kScopeEchomail || scope =
 // none, since the root is nobody's child.
 struct Trie {
   std::vector<uint32_t> first_child{0}, next_sibling{0}, fail{0};
-  std::vector<uint8_t> cls{0};
+  std::vector<uint16_t> cls{0};
 
-  uint32_t Child(uint32_t node, uint8_t c) const {
+  uint32_t Child(uint32_t node, uint16_t c) const {
     for (uint32_t v = first_child[node]; v != 0; v = next_sibling[v]) {
       if (cls[v] == c) return v;
     }
     return 0;
   }
-  uint32_t AddChild(uint32_t node, uint8_t c) {
+  uint32_t AddChild(uint32_t node, uint16_t c) {
     auto v = static_cast<uint32_t>(cls.size());
     first_child.push_back(0);
     next_sibling.push_back(first_child[node]);
@@ -41,35 +46,63 @@ struct Trie {
 }  // namespace
 
 void KillTextMatcher::Build(const std::vector<TextRule>& rules) {
-  *this = KillTextMatcher();
   const UpperCaseTable& upper = DefaultUpperCase();
-
-  // Compact alphabet: one class for each folded byte that occurs in a rule.
-  // The fold maps a-z onto A-Z, so at most 230 folded values exist and the
-  // classes fit a byte.
-  uint8_t class_of_folded[256] = {};
-  unsigned classes = 1;
+  std::vector<SymbolRule> folded;
+  folded.reserve(rules.size());
   for (const TextRule& rule : rules) {
-    for (char ch : rule.text) {
-      unsigned char f = upper.Map(static_cast<unsigned char>(ch));
-      if (class_of_folded[f] == 0) class_of_folded[f] = static_cast<uint8_t>(classes++);
-    }
+    SymbolRule symbols{rule.scope, {}};
+    for (char ch : rule.text) symbols.text.push_back(upper.Map(static_cast<unsigned char>(ch)));
+    folded.push_back(std::move(symbols));
   }
+  Build(folded);
   for (unsigned b = 0; b < 256; ++b) {
-    byte_class_[b] = class_of_folded[upper.Map(static_cast<unsigned char>(b))];
+    byte_coding_.byte_class[b] = ClassOf(upper.Map(static_cast<unsigned char>(b)));
   }
-  while ((1u << shift_) < classes) ++shift_;
+}
+
+void KillTextMatcher::Build(const std::vector<SymbolRule>& rules) {
+  *this = KillTextMatcher();
+
+  // Compact alphabet: one class for each symbol that occurs in a rule, in
+  // order of first occurrence.  Classes are 16 bits: a rule that would
+  // bring in a 65,536th symbol is left out (a configuration holds at most
+  // 60,000 characters of KILLTEXT).
+  std::vector<uint8_t> usable(rules.size(), 1);
+  {
+    std::unordered_map<char32_t, uint16_t> class_of;
+    unsigned classes = 1;
+    std::vector<char32_t> fresh;
+    for (size_t i = 0; i < rules.size(); ++i) {
+      fresh.clear();
+      for (char32_t c : rules[i].text) {
+        if (class_of.count(c) == 0 && std::find(fresh.begin(), fresh.end(), c) == fresh.end()) {
+          fresh.push_back(c);
+        }
+      }
+      if (classes + fresh.size() > 0xFFFF) {
+        usable[i] = 0;
+        continue;
+      }
+      for (char32_t c : fresh) class_of.emplace(c, static_cast<uint16_t>(classes++));
+    }
+    symbol_class_.assign(class_of.begin(), class_of.end());
+    std::sort(symbol_class_.begin(), symbol_class_.end());
+    while ((1u << shift_) < classes) ++shift_;
+  }
+  for (unsigned b = 0; b < 256; ++b) byte_coding_.byte_class[b] = ClassOf(UnicodeUpper(b));
+  utf8_class_.resize(kUtf8FlatLimit);
+  for (char32_t c = 0; c < kUtf8FlatLimit; ++c) utf8_class_[c] = ClassOf(UnicodeUpper(c));
   const size_t stride = size_t{1} << shift_;
 
-  // The trie of the folded rule texts; terminal pairs (node, rule index).
+  // The trie of the rule texts; terminal pairs (node, rule index).
   Trie trie;
   std::vector<std::pair<uint32_t, int32_t>> terminals;
   for (size_t i = 0; i < rules.size(); ++i) {
-    const std::string& text = rules[i].text;
-    if (text.empty()) continue;  // an empty pattern never matches
+    const std::u32string& text = rules[i].text;
+    if (text.empty() || !usable[i]) continue;  // an empty pattern never matches
     uint32_t node = 0;
-    for (char ch : text) {
-      uint8_t c = byte_class_[static_cast<unsigned char>(ch)];
+    for (char32_t symbol : text) {
+      uint16_t c = ClassOf(symbol);
       uint32_t next = trie.Child(node, c);
       node = next != 0 ? next : trie.AddChild(node, c);
     }
@@ -205,10 +238,40 @@ void KillTextMatcher::Build(const std::vector<TextRule>& rules) {
   }
   for (size_t j = 0; j < output_count; ++j) own_begin_[j + 1] += own_begin_[j];
   rule_scope_.reserve(rules.size());
-  for (const TextRule& rule : rules) rule_scope_.push_back(rule.scope);
+  for (const SymbolRule& rule : rules) rule_scope_.push_back(rule.scope);
 }
 
-uint32_t KillTextMatcher::SparseStep(uint32_t state, uint8_t cls) const {
+uint16_t KillTextMatcher::ClassOf(char32_t symbol) const {
+  auto it = std::lower_bound(symbol_class_.begin(), symbol_class_.end(),
+                             std::make_pair(symbol, uint16_t{0}));
+  return it != symbol_class_.end() && it->first == symbol ? it->second : 0;
+}
+
+KillTextMatcher::Coding KillTextMatcher::CodingFor(const CharsetCodec& codec) const {
+  Coding coding;
+  coding.utf8 = codec.utf8();
+  if (!coding.utf8) {
+    for (unsigned b = 0; b < 256; ++b) {
+      coding.byte_class[b] = ClassOf(UnicodeUpper(codec.CharOf(static_cast<uint8_t>(b))));
+    }
+  }
+  return coding;
+}
+
+uint16_t KillTextMatcher::NextUtf8Class(const uint8_t** p, const uint8_t* end) const {
+  size_t used = 0;
+  const char32_t c = DecodeUtf8(*p, static_cast<size_t>(end - *p), &used);
+  *p += used;
+  if (c < kUtf8FlatLimit) return utf8_class_[c];
+  // Rules rarely hold characters beyond U+07FF; bytes that are no valid
+  // UTF-8 (kNotACharacter and above) are in no rule.
+  if (c >= kNotACharacter || symbol_class_.empty() || symbol_class_.back().first < kUtf8FlatLimit) {
+    return 0;
+  }
+  return ClassOf(UnicodeUpper(c));
+}
+
+uint32_t KillTextMatcher::SparseStep(uint32_t state, uint16_t cls) const {
   for (;;) {
     if (state < dense_end_) {
       size_t at = (static_cast<size_t>(state) << shift_) | cls;
@@ -228,21 +291,23 @@ namespace {
 // and silent; [output_begin, output_end) have output; from dense_end on
 // states are sparse and step through the matcher.  visit(state) is called
 // for every output state reached and returns false to stop the scan.
-template <class Entry, class Matcher>
+// Reader::Next(&p, end) gives the class of the symbol at p and moves p
+// past it: one byte, or one UTF-8 character.
+template <class Entry, class Matcher, class Reader>
 struct Walker {
   const Entry* dense;
-  const uint8_t* byte_class;
+  const Reader& reader;
   unsigned shift;
   uint32_t output_begin, dense_end, output_end;
   const Matcher& matcher;
 
-  uint32_t Step(uint32_t s, uint8_t c) const {
+  uint32_t Step(uint32_t s, uint16_t c) const {
     return s < dense_end ? static_cast<uint32_t>(dense[(static_cast<size_t>(s) << shift) | c])
                          : matcher.Step(s, c);
   }
   bool Silent(uint32_t s) const { return s < output_begin || s >= output_end; }
 
-  // One stream from the root: the inner loop is one table step per byte
+  // One stream from the root: the inner loop is one table step per symbol
   // while the state stays dense and silent.
   template <class Visit>
   void Single(const uint8_t* p, const uint8_t* end, Visit& visit) const {
@@ -250,11 +315,11 @@ struct Walker {
     for (;;) {
       while (s < output_begin) {
         if (p == end) return;
-        s = dense[(static_cast<size_t>(s) << shift) | byte_class[*p++]];
+        s = dense[(static_cast<size_t>(s) << shift) | reader.Next(&p, end)];
       }
       if (s < output_end && !visit(s)) return;
       if (p == end) return;
-      s = Step(s, byte_class[*p++]);
+      s = Step(s, reader.Next(&p, end));
     }
   }
 
@@ -262,7 +327,7 @@ struct Walker {
   template <class Visit>
   bool Rest(uint32_t s, const uint8_t* p, const uint8_t* end, Visit& visit) const {
     while (p != end) {
-      s = Step(s, byte_class[*p++]);
+      s = Step(s, reader.Next(&p, end));
       if (!Silent(s) && !visit(s)) return false;
     }
     return true;
@@ -270,7 +335,7 @@ struct Walker {
 
   // N streams stepped in turn, each steps bytes long (the last may be
   // longer and finishes alone): their table loads do not wait on each
-  // other, so the processor overlaps them.
+  // other, so the processor overlaps them.  Byte codings only.
   template <size_t N, class Visit>
   void Interleaved(const uint8_t* const (&begin)[N], const uint8_t* const (&end)[N], size_t steps,
                    Visit& visit) const {
@@ -279,7 +344,7 @@ struct Walker {
     uint32_t s[N] = {};
     for (size_t i = 0; i < steps; ++i) {
       for (size_t k = 0; k < N; ++k) {
-        const uint8_t c = byte_class[begin[k][i]];
+        const uint16_t c = reader.At(begin[k][i]);
         const uint32_t t = s[k];
         if (t < output_begin) {
           s[k] = dense[(static_cast<size_t>(t) << shift) | c];
@@ -298,18 +363,42 @@ struct Walker {
   }
 };
 
+struct ByteReader {
+  const uint16_t* byte_class;
+  uint16_t At(uint8_t b) const { return byte_class[b]; }
+  uint16_t Next(const uint8_t** p, const uint8_t*) const { return byte_class[*(*p)++]; }
+};
+
 }  // namespace
 
 template <class Visit>
-void KillTextMatcher::Scan(const uint8_t* text, size_t length, Visit&& visit) const {
+void KillTextMatcher::Scan(const Coding& coding, const uint8_t* text, size_t length,
+                           Visit&& visit) const {
   struct Stepper {
     const KillTextMatcher* m;
-    uint32_t Step(uint32_t s, uint8_t c) const { return m->SparseStep(s, c); }
+    uint32_t Step(uint32_t s, uint16_t c) const { return m->SparseStep(s, c); }
   } stepper{this};
+  // UTF-8: one character at a time, ASCII straight through the flat table.
+  struct Utf8Reader {
+    const KillTextMatcher* m;
+    const uint16_t* flat;
+    uint16_t Next(const uint8_t** p, const uint8_t* end) const {
+      if (**p < 0x80) return flat[*(*p)++];
+      return m->NextUtf8Class(p, end);
+    }
+  };
   auto run = [&](const auto* dense) {
     using Entry = std::remove_cv_t<std::remove_pointer_t<decltype(dense)>>;
-    Walker<Entry, Stepper> walker{dense, byte_class_, shift_, output_begin_, dense_end_,
-                                  output_end_, stepper};
+    if (coding.utf8) {
+      const Utf8Reader reader{this, utf8_class_.data()};
+      Walker<Entry, Stepper, Utf8Reader> walker{dense, reader, shift_, output_begin_,
+                                                dense_end_, output_end_, stepper};
+      walker.Single(text, text + length, visit);
+      return;
+    }
+    const ByteReader reader{coding.byte_class.data()};
+    Walker<Entry, Stepper, ByteReader> walker{dense, reader, shift_, output_begin_, dense_end_,
+                                              output_end_, stepper};
     // A long text is scanned as kStreams parts, each but the last running
     // on by the longest rule less one byte into the next, so every
     // occurrence lies whole in one of them.
@@ -332,12 +421,13 @@ void KillTextMatcher::Scan(const uint8_t* text, size_t length, Visit&& visit) co
   else if (!dense32_.empty()) run(dense32_.data());
 }
 
-int KillTextMatcher::LastMatch(const uint8_t* text, size_t length, bool is_netmail) const {
+int KillTextMatcher::LastMatch(const Coding& coding, const uint8_t* text, size_t length,
+                               bool is_netmail) const {
   const int32_t last = is_netmail ? last_netmail_ : last_echomail_;
   if (last < 0 || length == 0) return -1;
   const std::vector<int32_t>& best = is_netmail ? best_netmail_ : best_echomail_;
   int32_t found = -1;
-  Scan(text, length, [&](uint32_t s) {
+  Scan(coding, text, length, [&](uint32_t s) {
     int32_t b = best[s - output_begin_];
     if (b > found) found = b;
     return found != last;  // nothing later in the table can follow
@@ -345,11 +435,11 @@ int KillTextMatcher::LastMatch(const uint8_t* text, size_t length, bool is_netma
   return found;
 }
 
-void KillTextMatcher::AllMatches(const uint8_t* text, size_t length, bool is_netmail,
-                                 std::vector<int>* rules) const {
+void KillTextMatcher::AllMatches(const Coding& coding, const uint8_t* text, size_t length,
+                                 bool is_netmail, std::vector<int>* rules) const {
   rules->clear();
   std::vector<uint8_t> seen(rule_scope_.size(), 0);
-  Scan(text, length, [&](uint32_t s) {
+  Scan(coding, text, length, [&](uint32_t s) {
     for (uint32_t t = s; t != 0; t = dict_link_[t - output_begin_]) {
       size_t j = t - output_begin_;
       for (uint32_t k = own_begin_[j]; k < own_begin_[j + 1]; ++k) {
@@ -369,7 +459,8 @@ size_t KillTextMatcher::MemoryBytes() const {
   return dense16_.size() * sizeof(uint16_t) + dense32_.size() * sizeof(uint32_t) +
          (sparse_fail_.size() + sparse_edge_begin_.size() + edge_target_.size() + own_begin_.size() +
           dict_link_.size()) * sizeof(uint32_t) +
-         edge_class_.size() + rule_scope_.size() +
+         edge_class_.size() * sizeof(uint16_t) + rule_scope_.size() +
+         symbol_class_.size() * sizeof(symbol_class_[0]) + utf8_class_.size() * sizeof(uint16_t) +
          (best_netmail_.size() + best_echomail_.size() + own_rules_.size()) * sizeof(int32_t);
 }
 

@@ -1,51 +1,95 @@
-// Finds, in one pass over a message text, which KILLTEXT rules occur in it
-// (case folded through the program's upper-case table, so national letters
-// 128-165 fold as UpCaseChar folds them).
+// Finds, in one pass over a message text, which KILLTEXT rules occur in it,
+// without regard to case.
 //
-// The result is exactly what searching every admitted rule on its own with
-// SearchBufferNoCase gives: a rule matches when its folded text occurs
-// anywhere in the text; an empty rule text never matches; duplicates and
-// rules that are prefixes or suffixes of others each match on their own.
+// The result is exactly what searching every admitted rule on its own
+// gives: a rule matches when its folded text occurs anywhere in the folded
+// text; an empty rule text never matches; duplicates and rules that are
+// prefixes or suffixes of others each match on their own.
+//
+// Rules and texts are sequences of symbols.  Built from TextRule (a
+// configuration without character sets) a symbol is a byte folded through
+// the program's upper-case table, so national letters 128-165 fold as
+// UpCaseChar folds them, and a text is read byte by byte the same way.
+// Built from SymbolRule a symbol is a Unicode character in upper case
+// (UnicodeUpper); a text is then read in its own character set (a Coding):
+// an 8-bit set byte by byte through the class of each byte's character,
+// UTF-8 one whole character at a time, so one automaton serves every set.
 //
 // Inside it is an Aho-Corasick automaton over a compact alphabet: every
-// byte maps (after folding) to a class, class 0 for bytes that occur in no
-// rule.  The states nearest the root, where a scan spends nearly all its
-// time, get complete transition rows in one dense table; deeper states, if
-// the table would grow past its budget, keep only their trie edges and a
-// failure link.  Memory therefore stays bounded (a few MB) whatever the
-// rules, and a scan costs one table step per byte.  A long text is cut
-// into a few overlapping parts whose scans are interleaved.
+// symbol maps to a class, class 0 for symbols that occur in no rule.  The
+// states nearest the root, where a scan spends nearly all its time, get
+// complete transition rows in one dense table; deeper states, if the table
+// would grow past its budget, keep only their trie edges and a failure
+// link.  Memory therefore stays bounded (a few MB) whatever the rules, and
+// a scan costs one table step per byte (per character in UTF-8).  A long
+// text in a byte coding is cut into a few overlapping parts whose scans
+// are interleaved.
 //
 // Build once, when the configuration has been read; scans are const and
 // allocate nothing (AllMatches excepted, which fills the caller's vector).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
+#include "support/charset.h"
 
 namespace js {
 
+// A KILLTEXT rule as Unicode characters in upper case (UnicodeUpper).
+struct SymbolRule {
+  RuleScope scope = kScopeBoth;
+  std::u32string text;
+};
+
 class KillTextMatcher {
  public:
-  // Builds the automaton from the rule table (texts are folded again here,
-  // so the table's upper case is not relied upon).  Replaces any earlier
-  // build.
+  // How the bytes of a text become the automaton's classes: each byte
+  // through a table, or (utf8) each UTF-8 character through its folded
+  // form; a byte that is no valid UTF-8 matches nothing.
+  struct Coding {
+    bool utf8 = false;
+    std::array<uint16_t, 256> byte_class{};
+  };
+
+  // Builds the automaton from the rule table; texts are folded through the
+  // program's upper-case table (again: the table's upper case is not relied
+  // upon).  Replaces any earlier build.
   void Build(const std::vector<TextRule>& rules);
+  // Builds the automaton from folded characters.  Replaces any earlier
+  // build.
+  void Build(const std::vector<SymbolRule>& rules);
+
+  // The coding of the build: bytes folded through the program's table
+  // (TextRule), or each byte as the character of the same number
+  // (SymbolRule, i.e. ISO-8859-1).
+  const Coding& ByteCoding() const { return byte_coding_; }
+  // The coding of texts in a character set (SymbolRule builds).
+  Coding CodingFor(const CharsetCodec& codec) const;
 
   // Searches text for every rule admitted for the message kind (netmail:
   // netmail and both; echomail: echomail and both).  Returns the index in
   // the rule table of the last admitted rule, in table order, that occurs
   // in the text, or -1 when none does.  Stops early once the last admitted
   // rule of the table has been found.
-  int LastMatch(const uint8_t* text, size_t length, bool is_netmail) const;
+  int LastMatch(const Coding& coding, const uint8_t* text, size_t length, bool is_netmail) const;
+  int LastMatch(const uint8_t* text, size_t length, bool is_netmail) const {
+    return LastMatch(byte_coding_, text, length, is_netmail);
+  }
 
   // Every admitted rule that occurs in text: rule table indices, ascending,
   // each once.  *rules is cleared first.
-  void AllMatches(const uint8_t* text, size_t length, bool is_netmail,
+  void AllMatches(const Coding& coding, const uint8_t* text, size_t length, bool is_netmail,
                   std::vector<int>* rules) const;
+  void AllMatches(const uint8_t* text, size_t length, bool is_netmail,
+                  std::vector<int>* rules) const {
+    AllMatches(byte_coding_, text, length, is_netmail, rules);
+  }
 
   // Number of automaton states (root included); 1 before any rule.
   size_t StateCount() const { return state_count_; }
@@ -62,8 +106,12 @@ class KillTextMatcher {
 
  private:
   template <class Visit>
-  void Scan(const uint8_t* text, size_t length, Visit&& visit) const;
-  uint32_t SparseStep(uint32_t state, uint8_t cls) const;
+  void Scan(const Coding& coding, const uint8_t* text, size_t length, Visit&& visit) const;
+  uint32_t SparseStep(uint32_t state, uint16_t cls) const;
+  // The class of a folded symbol; 0 for one in no rule.
+  uint16_t ClassOf(char32_t symbol) const;
+  // The class of the UTF-8 character at *p (moved past it).
+  uint16_t NextUtf8Class(const uint8_t** p, const uint8_t* end) const;
 
   // State numbering: [0, output_begin_) dense without output (0 = root),
   // [output_begin_, dense_end_) dense with output, [dense_end_,
@@ -72,15 +120,19 @@ class KillTextMatcher {
   // one of its failure-chain suffixes.
   uint32_t output_begin_ = 1, dense_end_ = 1, output_end_ = 1, state_count_ = 1;
   unsigned shift_ = 0;                // row stride is 1 << shift_ classes
-  size_t max_length_ = 0;             // longest rule text
-  uint8_t byte_class_[256] = {};      // raw byte -> class (0: in no rule)
+  size_t max_length_ = 0;             // longest rule text, in symbols
+  Coding byte_coding_;                // raw byte -> class (0: in no rule)
+  // Symbols of the rules and their classes, sorted by symbol.
+  std::vector<std::pair<char32_t, uint16_t>> symbol_class_;
+  // UTF-8: the class of each character below U+0800, folded.
+  std::vector<uint16_t> utf8_class_;
   std::vector<uint16_t> dense16_;     // used when state_count_ <= 65536
   std::vector<uint32_t> dense32_;     // used otherwise
 
   // Sparse states, indexed by state - dense_end_.
   std::vector<uint32_t> sparse_fail_;
   std::vector<uint32_t> sparse_edge_begin_;  // size: sparse count + 1
-  std::vector<uint8_t> edge_class_;
+  std::vector<uint16_t> edge_class_;
   std::vector<uint32_t> edge_target_;
 
   // Output states, indexed by state - output_begin_.

@@ -1,32 +1,24 @@
 #include "rules/rules.h"
 
 #include <array>
+#include <vector>
 
+#include "rules/rule_evaluation.h"
 #include "support/text.h"
 
 namespace js {
 
-namespace {
+namespace rule_evaluation {
 
-constexpr size_t kAreaLineMax = 60;
-constexpr size_t kKludgeLineMax = 128;
-constexpr size_t kProtectedCompareMax = 79;
-
-bool Admits(RuleScope scope, bool is_netmail) {
-  return scope == kScopeBoth || scope == (is_netmail ? kScopeNetmail : kScopeEchomail);
-}
-
-// Echomail begins with "AREA:" or 0x01 "AREA" in any case.
 bool StartsWithAreaLine(const std::string& text) {
   std::string head = UpCaseText(std::string_view(text).substr(0, 5));
   return head == "AREA:" || head == "\x01" "AREA";
 }
 
-// The area as written: the bytes behind the first five up to the end of
-// the first line, at most 60.  The text's own zero byte and its end also
-// end the line, so a text without a CR never reads past the message.
-// *position receives the offset where the collection stopped.
+// The text's own zero byte and its end also end the line, so a text
+// without a CR never reads past the message.
 std::string AreaAsWritten(const std::string& text, size_t* position) {
+  constexpr size_t kAreaLineMax = 60;
   size_t pos = 5;
   std::string area;
   while (pos < text.size() && text[pos] != '\r' && text[pos] != '\0' && area.size() < kAreaLineMax) {
@@ -35,6 +27,42 @@ std::string AreaAsWritten(const std::string& text, size_t* position) {
   *position = pos;
   return area;
 }
+
+}  // namespace rule_evaluation
+
+namespace {
+
+using rule_evaluation::AreaAsWritten;
+using rule_evaluation::StartsWithAreaLine;
+
+constexpr size_t kKludgeLineMax = 128;
+constexpr size_t kProtectedCompareMax = 79;
+
+// The rules as the configuration holds them, every text upper-cased
+// through the program's table.
+class TableRules {
+ public:
+  TableRules(const Configuration& config, const KillTextMatcher& matcher)
+      : config_(config), matcher_(matcher) {}
+  std::string Fold(std::string_view text) const { return UpCaseText(text); }
+  std::string UpperBytes(std::string_view text) const { return UpCaseText(text); }
+  const std::vector<NameRule>& kill_from() const { return config_.kill_from; }
+  const std::vector<NameRule>& kill_to() const { return config_.kill_to; }
+  const std::vector<SubjectRule>& kill_subject() const { return config_.kill_subject; }
+  const std::vector<AreaRule>& area_kill() const { return config_.area_kill; }
+  const std::vector<TextRule>& kill_kludge() const { return config_.kill_kludge; }
+  int KillText(const std::string& text, bool is_netmail) const {
+    if (config_.kill_text.empty()) return -1;
+    const int last = matcher_.LastMatch(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                        is_netmail);
+    return last >= 0 && static_cast<size_t>(last) < config_.kill_text.size() ? last : -1;
+  }
+  std::string ShownText(int rule) const { return config_.kill_text[static_cast<size_t>(rule)].text; }
+
+ private:
+  const Configuration& config_;
+  const KillTextMatcher& matcher_;
+};
 
 // One built-in protected sender, enciphered (see DecodeStoredName).
 struct StoredName {
@@ -62,52 +90,7 @@ constexpr std::array<StoredName, 7> kProtectedSenders = {{
 
 MatchResult TestMessage(const Configuration& config, const KillTextMatcher& matcher,
                         const PackedMessage& message) {
-  MatchResult result;
-  const std::string& text = message.text;
-  size_t position = 0;
-  if (StartsWithAreaLine(text)) {
-    result.is_netmail = false;
-    result.area_name = UpCaseText(AreaAsWritten(text, &position));
-  }
-  const bool net = result.is_netmail;
-
-  const std::string from = UpCaseText(message.from_name);
-  if (!net) {
-    for (const AreaRule& rule : config.area_kill) {
-      if (from == rule.sender && result.area_name == rule.area) result.area = true;
-    }
-  }
-  for (const NameRule& rule : config.kill_from) {
-    if (Admits(rule.scope, net) && from == rule.text) result.from = true;
-  }
-  const std::string to = UpCaseText(message.to_name);
-  for (const NameRule& rule : config.kill_to) {
-    if (Admits(rule.scope, net) && to == rule.text) result.to = true;
-  }
-  const std::string subject = UpCaseText(message.subject);
-  for (const SubjectRule& rule : config.kill_subject) {
-    if (Admits(rule.scope, net) && subject == rule.text) result.subject = true;
-  }
-
-  if (!config.kill_kludge.empty()) {
-    std::string line;
-    while (!result.kludge && NextKludgeLine(text, &position, &line)) {
-      const std::string upper = UpCaseText(line);
-      for (const TextRule& rule : config.kill_kludge) {
-        if (Admits(rule.scope, net) && upper == rule.text) result.kludge = true;
-      }
-      if (result.kludge) result.matched_kludge = line;
-    }
-  }
-
-  if (!config.kill_text.empty()) {
-    int last = matcher.LastMatch(reinterpret_cast<const uint8_t*>(text.data()), text.size(), net);
-    if (last >= 0 && static_cast<size_t>(last) < config.kill_text.size()) {
-      result.text = true;
-      result.matched_text = config.kill_text[static_cast<size_t>(last)].text;
-    }
-  }
-  return result;
+  return rule_evaluation::Evaluate(TableRules(config, matcher), message);
 }
 
 std::string AreaLabel(const PackedMessage& message, size_t* text_position) {

@@ -11,6 +11,7 @@
 #include "config/config.h"
 #include "platform/host.h"
 #include "platform/large_block.h"
+#include "rules/kill_rules.h"
 #include "rules/kill_text_matcher.h"
 #include "run/busy_flags.h"
 #include "run/output.h"
@@ -33,7 +34,11 @@ struct RunContext {
   Host& host;
   std::vector<std::string> args;  // command-line parameters, argv[1..]
   Configuration config;
-  KillTextMatcher kill_text_matcher;  // built from config.kill_text
+  // A configuration without character sets tests with TestMessage and
+  // this matcher, built from config.kill_text; one that names them with
+  // kill_rules, built from config.
+  KillTextMatcher kill_text_matcher;
+  KillRules kill_rules;
   RunCounters counters;
   Output output;
   Stopwatches stopwatches;

@@ -82,12 +82,12 @@ TEST_F(ReadConfigurationTest, ProblemsCarryTheirLineNumbers) {
             ConfigResult::kRead);
   std::vector<int> lines;
   for (const ConfigProblem& p : problems) lines.push_back(p.line);
-  EXPECT_EQ(lines, (std::vector<int>{1, 1, 4, 5, 5, 6}));
-  EXPECT_NE(problems[0].why.find("byte order mark"), std::string::npos) << problems[0].why;
-  EXPECT_NE(problems[2].why.find("KILFROM"), std::string::npos);
-  EXPECT_NE(problems[3].why.find("longer than 255"), std::string::npos);
-  EXPECT_NE(problems[5].why.find("KILLTEXT without text"), std::string::npos);
-  EXPECT_EQ(LinesNotTaken(problems), 4);
+  // The byte order mark is skipped, so the first line is a comment.
+  EXPECT_EQ(lines, (std::vector<int>{4, 5, 5, 6}));
+  EXPECT_NE(problems[0].why.find("KILFROM"), std::string::npos);
+  EXPECT_NE(problems[1].why.find("longer than 255"), std::string::npos);
+  EXPECT_NE(problems[3].why.find("KILLTEXT without text"), std::string::npos);
+  EXPECT_EQ(LinesNotTaken(problems), 3);
   ASSERT_EQ(config_.kill_from.size(), 1u);  // the good line still counts
 }
 
