@@ -83,6 +83,13 @@ TEST(Charsets, RulesInUtf8RemoveMailInEverySetAndKeepItsBytes) {
     ++removed;
   }
   EXPECT_EQ(removed, spam.size());
+
+  // --check lists the same rule with its line.
+  const RunOutput check = prog.Run({"--check"});
+  EXPECT_EQ(check.exit_code, 2);
+  EXPECT_TRUE(Contains(check.out, "JUNKSIFT.CFG:6: KILLFROM text cannot be written in CP866: left "
+                                  "out for CP866 mail"))
+      << check.out;
 }
 
 }  // namespace
