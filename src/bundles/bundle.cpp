@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,13 @@ bool FindBundleEntry(Host& host, const std::string& path, DirEntry* found) {
   return false;
 }
 
+// Whether the bundle can be changed as the run will: repacked (read and
+// write access) or, in inbound mode, read and then deleted.
+Status OpenForChange(Host& host, const std::string& path, bool inbound) {
+  std::unique_ptr<File> file;
+  return host.OpenFile(path, inbound ? OpenMode::kReadOnly : OpenMode::kRead, &file);
+}
+
 int32_t AddWrapping(int32_t total, int64_t amount) {
   return static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(amount));
 }
@@ -146,6 +154,7 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   // is deleted only once all its packets were handed over), so emptying the
   // work directory loses nothing, in inbound mode too.
   const bool work_dir_clear = ClearWorkDirectory(ctx);
+  ctx.filed_in_file = FiledSpam{};
 
   const std::string path = ExpandPath(host.CurrentDir(), entry_path);
   DirEntry bundle;
@@ -159,6 +168,10 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   ctx.counters.archive_count = AddWrapping(ctx.counters.archive_count, 1);
   ctx.counters.archive_bytes = AddWrapping(ctx.counters.archive_bytes, bundle.size);
 
+  if (Status access = OpenForChange(host, path, ctx.config.inbound_mode); !access.ok()) {
+    ctx.MailLeft("! Bundle left as it is (" + ReasonText(access) + "): " + path);
+    return;
+  }
   const ArchiveType type = DetectArchiveType(host, path);
   if (type == kArchiveNone) {
     ctx.MailLeft("! Unknown archive type: " + path);

@@ -45,6 +45,7 @@ void ClassifyMailFile(RunContext& ctx, const std::string& path) {
       NodeClaim claim(ctx, path);
       if (!claim.ok()) return;
       ctx.output.LogLine(false, "* Unpacked netmail: " + path);
+      ctx.filed_in_file = FiledSpam{};
       FilterPacket(ctx, path, kArchiveNone, "");
       if (ctx.config.inbound_mode) HandOverPacket(ctx, path);  // skipped ones too
       // The node's flag goes only once its packet is final.

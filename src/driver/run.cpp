@@ -307,6 +307,9 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   OpenLog(ctx);
   ctx.return_text = ExpandPath(host.CurrentDir(), "JUNKSIFT.TXT");
   ctx.output.CreateReport(ctx.home_dir + "REPORT.TXT");
+  // Registered after the log's: at a fatal stop the queued rewrites are
+  // committed, and their lines logged, before the log is written out.
+  ctx.pending_packets.RegisterExitCommit(host);
   ctx.stopwatches.Start(1, host.Now());
   if (ctx.output.log_is_open()) {
     ctx.output.WriteLogEmptyLine();

@@ -9,13 +9,12 @@
 #include "filter/spam_archive.h"
 #include "ftn/message_reader.h"
 #include "rules/rules.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace js {
 
 namespace {
-
-constexpr const char* kFilterPacket = "FilterPacket";
 
 int32_t AddWrapping(int32_t a, int64_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -41,28 +40,32 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
   job.packet_name = packet_name;
   job.archive_type = archive_type;
   job.archive_name = archive_name;
+  const std::string packet_path = ExpandPath(ctx.host.CurrentDir(), packet_name);
 
+  // Read and write access: a packet we may not change is left as it is.
   Status status = job.bytes.Open(ctx.host, packet_name);
-  if (!status.ok()) RuntimeError(ctx.host, status.code(), kFilterPacket);
   size_t got = 0;
-  status = job.bytes.Read(0, job.header.bytes.size(), job.header.bytes.data(), &got);
-  if (!status.ok()) RuntimeError(ctx.host, status.code(), kFilterPacket);
+  if (status.ok()) {
+    status = job.bytes.Read(0, job.header.bytes.size(), job.header.bytes.data(), &got);
+  }
+  if (status.ok()) status = BuildMessageIndex(job.bytes, &job.index);
+  if (!status.ok()) {
+    ctx.MailLeft(LeftAsItIsLine(status, packet_path));
+    return PacketOutcome::kUnreadable;
+  }
 
   const int64_t size = job.bytes.size();
   ctx.counters.packet_count = AddWrapping(ctx.counters.packet_count, 1);
   ctx.counters.packet_bytes = AddWrapping(ctx.counters.packet_bytes, size);
 
-  status = BuildMessageIndex(job.bytes, &job.index);
-  if (!status.ok()) RuntimeError(ctx.host, status.code(), kFilterPacket);
   const size_t count = job.index.count();
   ctx.output.LogLine(false, PacketSummaryLine(packet_name, job.header,
                                               static_cast<int32_t>(count),
                                               SizeForDisplay(size)));
   switch (job.index.outcome) {
     case IndexOutcome::kTooMany:
-      ctx.MailLeft("! PKT too big, " +
-                                    NumberText(static_cast<int32_t>(kMaxPacketMessages)) +
-                                    "+ messages in PKT-file, skipping");
+      ctx.MailLeft("! PKT too big, " + NumberText(static_cast<int32_t>(kMaxPacketMessages)) +
+                   "+ messages in PKT-file, skipping");
       return PacketOutcome::kTooMany;
     case IndexOutcome::kNoMessages:
       ctx.output.LogLine(false, "! No messages in PKTfile, skipping");
@@ -77,19 +80,32 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
                                            static_cast<int64_t>(count));
   job.changed = false;
 
+  const bool bundle_changed_before = ctx.bundle_changed;
+  ctx.pending_packets.BeginPacket(packet_path);
   SpamArchive archive(ctx);
   PackedMessage message;
-  for (size_t k = 1; k <= count; ++k) {
+  for (size_t k = 1; k <= count && status.ok(); ++k) {
     status = ReadPackedMessage(job.bytes, job.index, k, &message);
-    if (!status.ok()) RuntimeError(ctx.host, status.code(), "ReadPackedMessage");
+    if (!status.ok()) break;
     const MatchResult match = ctx.config.CharsetsNamed()
                                   ? ctx.kill_rules.Test(message)
                                   : TestMessage(ctx.config, ctx.kill_text_matcher, message);
     if (match.any()) HandleMatch(ctx, job, archive, k, message, match);
   }
-  archive.Flush();
-  if (job.changed) RewritePacket(ctx, job);
+  if (status.ok() && job.changed) status = RewritePacket(ctx, job);
   job.bytes.Close();
+  if (!status.ok()) {
+    // The packet stays as it was (disk full, a read error): what was filed
+    // of it goes again, and the scripts never hear of it.
+    archive.DropEntries();
+    ctx.bundle_changed = bundle_changed_before;
+    const FiledSpam filed = ctx.pending_packets.TakeInHand();
+    ctx.Withdraw(filed, LeftAsItIsLine(status, packet_path, filed.removed));
+    ctx.output.Flush();
+    return PacketOutcome::kUnreadable;
+  }
+  archive.Flush();
+  (void)ctx.pending_packets.TakeInHand();  // not rewritten: nothing to go with
   ctx.output.Flush();  // the packet's log and report lines in one write each
   return job.index.outcome == IndexOutcome::kDamaged ? PacketOutcome::kDamaged
                                                      : PacketOutcome::kFiltered;

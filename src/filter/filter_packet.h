@@ -13,17 +13,22 @@ enum class PacketOutcome {
   kNoMessages,  // skipped: no message in the packet
   kDamaged,     // the structure breaks off: the messages before the break
                 // are filtered like kFiltered, the bytes from it on kept
+  kUnreadable,  // left as it is: it could not be opened for change, read,
+                // or rewritten (what was filed of it is withdrawn)
 };
 
 // Filters one FTN Type-2 packet: indexes it, tests every message against
 // the kill rules, files matches in the spam archive and queues the packet's
 // rewrite without them in ctx.pending_packets.  A skipped packet is left as
 // it is, with one line saying why; a damaged one is filtered up to where
-// its structure breaks off, with one "! " line saying so (status 4).  The
-// caller decides what happens to the packet next (the inbound hand-over, a
-// repack).
-// packet_name is used as given (relative names: the current directory);
-// archive_type is 0 for a bare packet, archive_name empty then.
+// its structure breaks off, with one "! " line saying so (status 4).  A
+// packet that cannot be opened for change, read or rewritten is left as it
+// is with one "! " line naming it and the reason (status 4), and the walk
+// goes on; the spam archive's own files stay fatal (run/run_context.h).
+// The caller decides what happens to the packet next (the inbound
+// hand-over, a repack).  packet_name is used as given (relative names: the
+// current directory); archive_type is 0 for a bare packet, archive_name
+// empty then.
 PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
                            const std::string& archive_name);
 

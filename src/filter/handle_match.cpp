@@ -16,7 +16,7 @@ void LogRemovalBlock(RunContext& ctx, const PacketJob& job, size_t k,
   Output& out = ctx.output;
   out.LogLine(false, "  " + RepeatChar('-', 58));
   Status status = out.WriteReportLine("");
-  if (!status.ok()) RuntimeError(ctx.host, status.code(), "HandleMatch");
+  if (!status.ok()) ctx.FatalFileStop(status, "HandleMatch", ctx.home_dir + "REPORT.TXT");
   out.LogLine(false, "  " + job.packet_name + (removed ? " : Deleted message " : " : Kept message ") +
                          NumberText(static_cast<int32_t>(k)));
   if (match.from) out.LogLine(false, "  Keyword      : KILLFROM");

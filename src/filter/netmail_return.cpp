@@ -127,7 +127,12 @@ void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
 
   Status st = stored.file->Write(bytes.data(), bytes.size());
   if (st.ok()) st = stored.file->Close();
-  if (!st.ok()) RuntimeError(host, st.code(), "ReturnNetmail");
+  if (!st.ok()) {
+    // A cut-off message must not be sent on.
+    stored.file.reset();
+    (void)host.DeleteFile(stored.path);
+    ctx.FatalFileStop(st, "ReturnNetmail", stored.path);
+  }
   ctx.output.LogLine(false, "  Action       : Netmail was returned");
 }
 

@@ -17,7 +17,8 @@ namespace js {
 // is configured), and logs "  Action       : Netmail was returned".  The
 // file is made exclusively (never over an existing one); when the
 // directory refuses it or no number is free, one "! " line is logged.  A
-// failed write is fatal (RuntimeError); what was written stays.
+// failed write is fatal (RunContext::FatalFileStop); the cut-off message
+// is removed first, what was written before stays.
 // serial_digits gives the MSGID serial; left empty, it is drawn from a
 // generator seeded from the clock and the message number.
 void ReturnNetmail(RunContext& ctx, const PackedMessage& message,

@@ -11,8 +11,6 @@ namespace js {
 
 namespace {
 
-constexpr const char* kRewritePacket = "RewritePacket";
-
 // Writes the new packet to temp_path (not synced: the commit of the
 // pending packets syncs whole file systems at once).  *written receives
 // its size.  Returns the first failure, leaving no temporary file behind
@@ -38,11 +36,11 @@ Status WriteRewritten(Host& host, PacketJob& job, const std::string& temp_path,
 
 }  // namespace
 
-void RewritePacket(RunContext& ctx, PacketJob& job) {
+Status RewritePacket(RunContext& ctx, PacketJob& job) {
   ctx.output.LogLine(false, "  " + RepeatChar('-', 58));
   // A packet whose matches all stay (protected senders) comes out as it
   // was: leave the file alone.
-  if (!job.index.AnyRemoval()) return;
+  if (!job.index.AnyRemoval()) return Status::Ok();
 
   Host& host = ctx.host;
   const std::string current = host.CurrentDir();
@@ -57,7 +55,7 @@ void RewritePacket(RunContext& ctx, PacketJob& job) {
   if (!host.SameFileSystem(work_dir, packet_dir)) temp_path = packet_dir + temp_name;
   int64_t written = 0;
   Status status = WriteRewritten(host, job, temp_path, &written);
-  if (!status.ok()) RuntimeError(host, status.code(), kRewritePacket);
+  if (!status.ok()) return status;
   // The new packet stands in for the old one, for the mailer as well: it
   // gets its owner, group and mode (as root; otherwise what may be given).
   FileOwner owner;
@@ -65,6 +63,7 @@ void RewritePacket(RunContext& ctx, PacketJob& job) {
   pending.Add(host, temp_path, packet_path, {ExpandPath(current, ctx.home_dir + "SPAMMED/")},
               written);
   if (pending.Full()) pending.Commit(host);
+  return Status::Ok();
 }
 
 }  // namespace js

@@ -16,8 +16,10 @@ namespace js {
 // lies in the work directory, or beside the packet when that is on another
 // file system.  The new packet gets the old one's owner, group and mode.
 // The packet is never deleted first: a crash leaves either the old or the
-// new packet.  Every failing file step ends the program
-// with the run-time error stop; the packet is then untouched.
-void RewritePacket(RunContext& ctx, PacketJob& job);
+// new packet.  A temporary that cannot be written (disk full, a directory
+// we may not write) is removed and the failure returned: nothing is
+// queued and the packet is untouched.  The queue's own commit, when full,
+// works as run/pending_packets.h says.
+Status RewritePacket(RunContext& ctx, PacketJob& job);
 
 }  // namespace js

@@ -25,7 +25,8 @@ int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
   std::string name;
   for (;;) {
     if (ctx_.highest_spam_number == std::numeric_limits<int32_t>::max()) {
-      RuntimeError(host, kDosFileExists, kFileSpamPacket);
+      ctx_.FatalFileStop(Status::Error(kDosFileExists, "", "No spam number left"),
+                         kFileSpamPacket, dir_);
     }
     ++ctx_.highest_spam_number;
     name = ZeroPadNumber(ctx_.highest_spam_number, 8) + ".PKT";
@@ -34,7 +35,7 @@ int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
     if (status.ok()) break;
     // A number already taken (HIGHEST.DAT lost or older than the archive)
     // moves on to the next one; anything else is fatal.
-    if (status.code() != kDosFileExists) RuntimeError(host, status.code(), kFileSpamPacket);
+    if (status.code() != kDosFileExists) ctx_.FatalFileStop(status, kFileSpamPacket, *path);
   }
   ctx_.output.LogLine(false, (copy == SpamCopy::kMoved ? "  Moved to     : SPAMMED/"
                                                        : "  Copied to    : SPAMMED/") +
@@ -60,8 +61,12 @@ int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
     // A partial copy is no spam packet: leave no file that looks like one.
     file.reset();
     host.DeleteFile(*path);
-    RuntimeError(host, status.code(), kFileSpamPacket);
+    ctx_.FatalFileStop(status, kFileSpamPacket, *path);
   }
+  // The copy goes with its packet: withdrawn when the packet stays as it
+  // was after all.
+  ctx_.pending_packets.NoteFiled(*path, copy == SpamCopy::kMoved);
+  ctx_.filed_in_file.Add(*path, copy == SpamCopy::kMoved);
   return ctx_.highest_spam_number;
 }
 
@@ -74,7 +79,7 @@ std::unique_ptr<File> SpamArchive::OpenScript(const char* name, const std::strin
   // exists but cannot be appended to; that ends the run instead.
   Status status = host.OpenFile(path, OpenMode::kCreateNew, &file);
   if (status.ok()) status = file->Write(head.data(), head.size());
-  if (!status.ok()) RuntimeError(host, status.code(), kAddRepackEntry);
+  if (!status.ok()) ctx_.FatalFileStop(status, kAddRepackEntry, path);
   return file;
 }
 
@@ -88,13 +93,18 @@ void SpamArchive::AppendScript(const char* name, const std::string& head, std::s
   std::unique_ptr<File> file = OpenScript(name, head);
   Status status = file->Write(text->data(), text->size());
   if (status.ok()) status = file->Close();
-  if (!status.ok()) RuntimeError(ctx_.host, status.code(), kAddRepackEntry);
+  if (!status.ok()) ctx_.FatalFileStop(status, kAddRepackEntry, dir_ + name);
   text->clear();
 }
 
 void SpamArchive::Flush() {
   AppendScript("REPACK.BAT", RepackBatchHead(), &batch_text_);
   AppendScript("REPACK.SH", RepackShellHead(), &shell_text_);
+}
+
+void SpamArchive::DropEntries() {
+  batch_text_.clear();
+  shell_text_.clear();
 }
 
 }  // namespace js

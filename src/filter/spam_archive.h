@@ -7,7 +7,8 @@
 // the commit of the pending packets (run/pending_packets.h) syncs the
 // archive's file system before it renames any rewritten packet over its
 // original.  Every failing file step ends the program with the run-time
-// error stop; whatever was written before stays.
+// error stop, naming the file in the log; whatever was written before
+// stays.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +43,9 @@ class SpamArchive {
   // "  Moved to     : SPAMMED/00000057.PKT" ("  Copied to    : " for
   // kCopied) and writes the packet header, the message's bytes and a
   // terminator, then closes the file.  *path receives the file's full
-  // path.  Returns the number.
+  // path.  The copy is noted with the packet in hand
+  // (ctx.pending_packets) and in ctx.filed_in_file, so that it is
+  // withdrawn when the packet stays as it was.  Returns the number.
   int32_t FileSpamPacket(PacketJob& job, size_t k, std::string* path,
                          SpamCopy copy = SpamCopy::kMoved);
 
@@ -54,6 +57,9 @@ class SpamArchive {
   // when it does not exist.  The entries and the filed messages reach
   // stable storage with the next commit of the pending packets.
   void Flush();
+  // Forgets the entries added since the last Flush (their messages were
+  // withdrawn).
+  void DropEntries();
 
  private:
   std::unique_ptr<File> OpenScript(const char* name, const std::string& head);

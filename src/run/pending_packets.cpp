@@ -39,11 +39,16 @@ std::vector<std::string> OnePerFileSystem(Host& host, const std::vector<std::str
   return chosen;
 }
 
-void SyncAll(Host& host, const std::vector<std::string>& file_systems) {
+// The first failing sync, or ok; *failed names its directory.
+Status SyncAll(Host& host, const std::vector<std::string>& file_systems, std::string* failed) {
   for (const std::string& dir : file_systems) {
     Status status = host.SyncFileSystem(dir);
-    if (!status.ok()) RuntimeError(host, status.code(), kCommitPackets);
+    if (!status.ok()) {
+      *failed = dir;
+      return status;
+    }
   }
+  return Status::Ok();
 }
 
 // Copies the file at from into a new file at to and syncs it.  No file is
@@ -73,9 +78,41 @@ Status CopySynced(Host& host, const std::string& from, const std::string& to) {
   return status;
 }
 
+// Renames temp over packet; across a bind mount through a synced copy
+// beside the packet (the temporary's own name is unique among the queued
+// ones).
+Status Replace(Host& host, const std::string& temp_path, const std::string& packet_path) {
+  Status status = host.RenameReplace(temp_path, packet_path);
+  if (status.code() != kDosNotSameDevice) return status;
+  const std::string beside = DirOf(packet_path) + NameOf(temp_path);
+  status = CopySynced(host, temp_path, beside);
+  if (status.ok()) {
+    status = host.RenameReplace(beside, packet_path);
+    if (!status.ok()) (void)host.DeleteFile(beside);
+  }
+  if (status.ok()) (void)host.DeleteFile(temp_path);
+  return status;
+}
+
 }  // namespace
 
 PendingPackets::PendingPackets() : state_(std::make_shared<State>()) {}
+
+void PendingPackets::BeginPacket(const std::string& packet_path) {
+  state_->in_hand = packet_path;
+  state_->in_hand_filed = FiledSpam{};
+}
+
+void PendingPackets::NoteFiled(const std::string& spam_path, bool counted) {
+  state_->in_hand_filed.Add(spam_path, counted);
+}
+
+FiledSpam PendingPackets::TakeInHand() {
+  FiledSpam filed = std::move(state_->in_hand_filed);
+  state_->in_hand_filed = FiledSpam{};
+  state_->in_hand.clear();
+  return filed;
+}
 
 std::string PendingPackets::NextTempName() const {
   const size_t n = state_->renames.size();
@@ -86,20 +123,9 @@ std::string PendingPackets::NextTempName() const {
 void PendingPackets::Add(Host& host, const std::string& temp_path,
                          const std::string& packet_path,
                          const std::vector<std::string>& sync_dirs, int64_t bytes) {
+  RegisterExitCommit(host);
   State& state = *state_;
-  if (!state.hook_registered) {
-    state.hook_registered = true;
-    // A fatal stop with renames pending: the originals stay as they are;
-    // only our own temporaries go.
-    std::weak_ptr<State> weak = state_;
-    host.AtExit([&host, weak] {
-      if (auto s = weak.lock()) {
-        for (const Rename& r : s->renames) (void)host.DeleteFile(r.temp_path);
-        s->renames.clear();
-      }
-    });
-  }
-  state.renames.push_back(Rename{temp_path, packet_path});
+  state.renames.push_back(Rename{temp_path, packet_path, TakeInHand()});
   for (const std::string& dir : sync_dirs) AddDistinct(&state.sync_dirs, dir);
   AddDistinct(&state.sync_dirs, DirOf(temp_path));
   AddDistinct(&state.sync_dirs, DirOf(packet_path));
@@ -110,41 +136,64 @@ bool PendingPackets::Full() const {
   return state_->renames.size() >= kMaxPackets || state_->bytes >= kMaxBytes;
 }
 
-void PendingPackets::Commit(Host& host) {
-  State& state = *state_;
-  if (state.renames.empty()) return;
+Status PendingPackets::TryCommit(Host& host, State& state, std::string* failed) {
+  if (state.renames.empty()) return Status::Ok();
   const std::vector<std::string> file_systems = OnePerFileSystem(host, state.sync_dirs);
   // The spam archive and every temporary reach the disk before any
   // original is replaced.
-  SyncAll(host, file_systems);
-  size_t done = 0;
-  for (; done < state.renames.size(); ++done) {
-    const Rename& r = state.renames[done];
-    Status status = host.RenameReplace(r.temp_path, r.packet_path);
-    if (status.code() == kDosNotSameDevice) {
-      // Same device but no rename between the directories (a bind mount):
-      // a synced copy beside the packet takes the temporary's place.
-      // The temporary's own name is unique among the queued ones.
-      const std::string beside = DirOf(r.packet_path) + NameOf(r.temp_path);
-      status = CopySynced(host, r.temp_path, beside);
-      if (status.ok()) {
-        status = host.RenameReplace(beside, r.packet_path);
-        if (!status.ok()) (void)host.DeleteFile(beside);
-      }
-      if (status.ok()) (void)host.DeleteFile(r.temp_path);
-    }
-    if (!status.ok()) {
-      // What is renamed stays renamed; the exit hook removes the rest.
-      state.renames.erase(state.renames.begin(),
-                          state.renames.begin() + static_cast<std::ptrdiff_t>(done));
-      RuntimeError(host, status.code(), kCommitPackets);
-    }
+  Status status = SyncAll(host, file_systems, failed);
+  if (!status.ok()) {
+    state.sync_failed = true;
+    return status;
   }
-  state.renames.clear();
+  std::vector<Rename> renames;
+  renames.swap(state.renames);
   state.sync_dirs.clear();
   state.bytes = 0;
+  for (const Rename& r : renames) {
+    status = Replace(host, r.temp_path, r.packet_path);
+    if (status.ok()) continue;
+    (void)host.DeleteFile(r.temp_path);
+    if (state.left) state.left(r.packet_path, status, r.filed);
+  }
   // The new names reach the disk too.
-  SyncAll(host, file_systems);
+  status = SyncAll(host, file_systems, failed);
+  if (!status.ok()) state.sync_failed = true;
+  return status;
+}
+
+void PendingPackets::Commit(Host& host) {
+  std::string failed;
+  Status status = TryCommit(host, *state_, &failed);
+  if (status.ok()) return;
+  if (state_->fatal_note) {
+    state_->fatal_note("! Cannot sync the file system of " + failed + ": " + ReasonText(status));
+  }
+  RuntimeError(host, status.code(), kCommitPackets);
+}
+
+void PendingPackets::RegisterExitCommit(Host& host) {
+  State& state = *state_;
+  if (state.hook_registered) return;
+  state.hook_registered = true;
+  std::weak_ptr<State> weak = state_;
+  host.AtExit([&host, weak] {
+    auto s = weak.lock();
+    if (!s) return;
+    if (s->sync_failed) {
+      // The disk may have lost what was written: the originals stay.
+      for (const Rename& r : s->renames) (void)host.DeleteFile(r.temp_path);
+      s->renames.clear();
+    } else {
+      std::string failed;
+      (void)TryCommit(host, *s, &failed);
+    }
+    if (!s->in_hand.empty() && s->left) {
+      s->left(s->in_hand, Status::Error(kDosInvalidFunction, "stopped", "the run stopped"),
+              s->in_hand_filed);
+    }
+    s->in_hand.clear();
+  });
 }
 
 }  // namespace js

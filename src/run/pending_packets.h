@@ -1,4 +1,5 @@
-// Rewritten packets waiting to replace their originals.
+// Rewritten packets waiting to replace their originals, and what was
+// filed in the spam archive for each.
 //
 // The filter writes each rewritten packet under a temporary name and
 // queues it here instead of syncing it on its own.  Commit() then makes a
@@ -12,15 +13,30 @@
 //
 // Commit() must run before anything that depends on a packet's final
 // content or name (repacking or deleting a bundle, the inbound hand-over,
-// clearing the work directory, the end of the walk).  The filter commits
-// on its own when Full().
+// clearing the work directory, the end of the walk, giving up a node's
+// busy flag).  The filter commits on its own when Full().
 //
-// On a fatal stop (host Exit) the temporaries still queued are deleted;
-// the originals are never touched then.
+// A packet and its spam copies go together.  While a packet is in hand
+// (BeginPacket) the spam archive notes here what it files for it; Add()
+// queues the rewrite with that filing, TakeInHand() hands it back when the
+// packet is not rewritten after all.  When a queued rename fails (a mail
+// directory we may not write), that packet stays as it was: its temporary
+// is removed, the other renames go on, and the left-as-it-was handler
+// withdraws its filing and says so.  Only a failing sync ends the program
+// (run-time error stop at "CommitPackets"): the disk may have lost what was
+// written, so no original is replaced after it.
+//
+// Any other stop (a fatal stop elsewhere, through the host's Exit, once
+// RegisterExitCommit ran): the queued rewrites, all fully written, are
+// committed before the program ends (synced, renamed, synced), so packets
+// and spam archive agree; the packet in hand, not rewritten, goes to the
+// handler as left as it was.  After a failed sync the temporaries are
+// removed instead, and the originals stay.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,22 +45,52 @@
 
 namespace js {
 
+// What the spam archive filed for a packet (or a bundle).
+struct FiledSpam {
+  std::vector<std::string> paths;  // spam packets, moved and copied ones
+  int32_t removed = 0;             // how many of them count as removed
+  bool empty() const { return paths.empty(); }
+  void Add(const std::string& path, bool counted) {
+    paths.push_back(path);
+    if (counted) ++removed;
+  }
+};
+
 class PendingPackets {
  public:
   static constexpr size_t kMaxPackets = 256;
   static constexpr int64_t kMaxBytes = int64_t{64} << 20;
 
+  // For a packet that stays as it was after all (see above): its path, why,
+  // and what was filed for it.
+  using LeftHandler =
+      std::function<void(const std::string& packet_path, const Status& why, const FiledSpam& filed)>;
+
   PendingPackets();
+
+  void SetLeftHandler(LeftHandler handler) { state_->left = std::move(handler); }
+  // Writes the line that names the file system whose sync failed, before
+  // the fatal stop.
+  void SetFatalNote(std::function<void(const std::string& line)> note) {
+    state_->fatal_note = std::move(note);
+  }
+
+  // The packet in hand, and what the spam archive files for it.
+  void BeginPacket(const std::string& packet_path);
+  void NoteFiled(const std::string& spam_path, bool counted);
+  // Ends the packet in hand without queuing it: its filing is the caller's.
+  FiledSpam TakeInHand();
 
   // The name for the next temporary, unique among the queued ones:
   // "JUNKSIFT.TMP", then "JS000001.TMP", "JS000002.TMP" ...  None looks
   // like a packet or an ARCmail bundle to the walk.
   std::string NextTempName() const;
 
-  // Queues "rename temp_path over packet_path".  sync_dirs: directories
-  // whose file systems must be synced before the rename (the spam
-  // archive's); the temporary's and the packet's directories are added
-  // here.  bytes: the temporary's size, for the bound.
+  // Queues "rename temp_path over packet_path" with the filing of the
+  // packet in hand (which ends).  sync_dirs: directories whose file systems
+  // must be synced before the rename (the spam archive's); the
+  // temporary's and the packet's directories are added here.  bytes: the
+  // temporary's size, for the bound.
   void Add(Host& host, const std::string& temp_path, const std::string& packet_path,
            const std::vector<std::string>& sync_dirs, int64_t bytes);
 
@@ -53,25 +99,35 @@ class PendingPackets {
   // True when the queue should be committed before it grows further.
   bool Full() const;
 
-  // Syncs, renames, syncs (see above); the queue is empty afterwards.  A
-  // failing sync or rename ends the program with the run-time error stop
-  // at "CommitPackets"; packets not yet renamed keep their old content.
-  // When a rename cannot cross from the work directory to the packet's
-  // (a bind mount), the temporary is copied beside the packet (owner,
-  // group and mode too), synced and renamed there.
+  // Syncs, renames, syncs (see above); the queue is empty afterwards.
+  // When a rename cannot cross from the work directory to the packet's (a
+  // bind mount), the temporary is copied beside the packet (owner, group
+  // and mode too), synced and renamed there.
   void Commit(Host& host);
+
+  // Makes every exit through the host commit what is queued (see above).
+  void RegisterExitCommit(Host& host);
 
  private:
   struct Rename {
     std::string temp_path;
     std::string packet_path;
+    FiledSpam filed;
   };
   struct State {
     std::vector<Rename> renames;
     std::vector<std::string> sync_dirs;  // distinct texts
     int64_t bytes = 0;
+    std::string in_hand;                 // the packet being filtered, or empty
+    FiledSpam in_hand_filed;
+    LeftHandler left;
+    std::function<void(const std::string&)> fatal_note;
     bool hook_registered = false;
+    bool sync_failed = false;            // what was written may be lost
   };
+
+  // *failed: the directory whose file system failed to sync.
+  static Status TryCommit(Host& host, State& state, std::string* failed);
 
   // Shared with the exit hook, which may run after the run's context is
   // gone.

@@ -28,8 +28,14 @@ constexpr size_t kKillTextBlockSize = 62002;
 constexpr size_t kPacketBufferSize = 65000;
 constexpr size_t kMessageBufferSize = 65000;
 
+// "! Packet left as it is[, N messages stay in it] (<reason>): PATH".
+std::string LeftAsItIsLine(const Status& why, const std::string& packet_path,
+                           int32_t staying = 0);
+
 struct RunContext {
-  explicit RunContext(Host& h) : host(h), output(h) {}
+  explicit RunContext(Host& h);
+  RunContext(const RunContext&) = delete;  // handlers hold its address
+  RunContext& operator=(const RunContext&) = delete;
 
   Host& host;
   std::vector<std::string> args;  // command-line parameters, argv[1..]
@@ -77,12 +83,31 @@ struct RunContext {
 
   RunOutcome outcome;
 
+  // What the spam archive filed for the mail file in hand (a bare packet,
+  // or all packets of a bundle), less what was withdrawn.
+  FiledSpam filed_in_file;
+
   // Logs a "! " line that says some mail was skipped or left as it was,
   // and makes the run end with exit status 4 (see run/run_outcome.h).
-  void MailLeft(std::string_view line) {
-    output.LogLine(false, line);
+  // report: the line goes to REPORT.TXT as well.
+  void MailLeft(std::string_view line, bool report = false) {
+    output.LogLine(report, line);
     outcome.MailLeft();
   }
+
+  // For mail that stays as it was after its messages were filed (a packet
+  // or bundle that could not be rewritten or repacked): the spam copies
+  // filed for it are deleted (the messages are still in the mail, and the
+  // next run files them again), its removals no longer count, and the
+  // line goes to the log and the report (status 4).
+  void Withdraw(const FiledSpam& filed, std::string_view line);
+
+  // The fatal stop for a file of the program's own (spam archive, scripts,
+  // report, returned netmail, the commit): logs "! Cannot write FILE:
+  // <reason>", then "Runtime error N at WHERE." and exit status N.  Queued
+  // rewrites are committed on the way out (run/pending_packets.h).
+  [[noreturn]] void FatalFileStop(const Status& status, std::string_view where,
+                                  std::string_view file);
 };
 
 }  // namespace js

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/packet_builder.h"
 #include "testing/program_run.h"
 
 namespace js::testing {
@@ -76,6 +77,40 @@ TEST(RunStatus, ConfigurationIsOpenedForReadingOnly) {
   EXPECT_TRUE(Contains(r.out, "! Cannot read " + prog.prog("JUNKSIFT.CFG") + ": Permission denied"))
       << r.out;
   EXPECT_FALSE(Contains(r.out, "Error opening ")) << r.out;
+}
+
+// Run as the mail user, a packet or bundle it may not change (root's) is
+// left as it is with one line naming it and why; the walk goes on.
+TEST(RunStatus, FilesThatCannotBeChangedAreSkipped) {
+  if (!CanRunAsOtherUser()) GTEST_SKIP() << "needs root and setpriv";
+  ProgramDir prog;
+  prog.WriteConfig("KILLFROM B Spammer\r\n");
+  PktMessage ham, spam;
+  spam.from = "Spammer";
+  const std::string packet = MakePacket({ham, spam});
+  prog.root().Write("mail/a.pkt", packet);
+  prog.root().Write("mail/b.pkt", packet);             // root's, 0644
+  prog.root().Write("mail/0001f00d.mo0", "PK bundle");  // root's, 0644
+  fs::permissions(prog.root().path(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+  for (const std::string& path : {prog.prog(), prog.Path("mail"), prog.Path("mail/a.pkt")}) {
+    ASSERT_EQ(::chown(path.c_str(), kOtherUid, kOtherUid), 0) << path;
+  }
+
+  RunOutput r = prog.Run({prog.Path("mail/*.*")}, AsOtherUser());
+  EXPECT_EQ(r.exit_code, 4) << r.out;
+  const std::string log = prog.root().Read("prog/JUNKSIFT.LOG");
+  EXPECT_EQ(prog.root().Read("mail/a.pkt"), MakePacket({ham})) << log;
+  EXPECT_EQ(prog.root().Read("mail/b.pkt"), packet);
+  EXPECT_EQ(prog.root().Read("mail/0001f00d.mo0"), "PK bundle");
+  EXPECT_TRUE(Contains(log, "! Packet left as it is (Permission denied): " +
+                                prog.Path("mail/b.pkt")))
+      << log;
+  EXPECT_TRUE(Contains(log, "! Bundle left as it is (Permission denied): " +
+                                prog.Path("mail/0001f00d.mo0")))
+      << log;
+  EXPECT_FALSE(Contains(r.out, "Runtime error"));
 }
 
 }  // namespace

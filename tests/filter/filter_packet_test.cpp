@@ -427,43 +427,94 @@ TEST(FilterOtherFileSystem, TemporaryPacketIsWrittenBesideThePacket) {
   EXPECT_FALSE(dir.Exists("mail/JUNKSIFT.TMP"));
 }
 
-// Fatal file steps end the program with "Runtime error N at WHERE."; the
-// packet then still holds every message, and whatever was filed is whole.
-TEST_F(FilterTest, FatalFileStepsLoseNothing) {
+// A packet that cannot be read, or whose rewrite cannot be written or put
+// in place, is left as it is with one line naming it and why; what was
+// filed of it is withdrawn, so log, report, counts and spam archive agree
+// with the mail, and the run goes on (status 4).
+TEST_F(FilterTest, MailThatCannotBeChangedIsLeftAsItIs) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::FaultHost&)> fault;
+    const char* line;  // in the log, before the packet's path
+    bool queued;       // its repack entries were written before the failure
+  };
+  const std::vector<Case> cases = {
+      {"packet may not be changed",
+       [](testing::FaultHost& h) { h.FailOpen("mail/f.pkt", kDosAccessDenied); },
+       "! Packet left as it is (Access denied): ", false},
+      {"packet unreadable", [](testing::FaultHost& h) { h.FailReads("mail/", 100); },
+       "! Packet left as it is (Read error): ", false},
+      {"disk full writing JUNKSIFT.TMP",
+       [](testing::FaultHost& h) { h.DiskFullAfter("JUNKSIFT.TMP", 100); },
+       "! Packet left as it is, 1 messages stay in it (Write error or disk full): ", false},
+      {"rename refused", [](testing::FaultHost& h) { h.FailRename("JUNKSIFT.TMP"); },
+       "! Packet left as it is, 1 messages stay in it (Access denied): ", true},
+  };
+  const std::string pkt = MakePacket({Ham(), Spam(), Ham("Bye\r")});
+  for (const Case& c : cases) {
+    testing::FaultHost fault_host;
+    RunContext run(fault_host);
+    run.home_dir = ctx.home_dir;
+    run.work_dir = ctx.work_dir;
+    run.config = ctx.config;
+    run.kill_text_matcher.Build(run.config.kill_text);
+    std::filesystem::remove_all(dir.Path("prog/SPAMMED"));
+    dir.MakeDir("prog/SPAMMED");
+    std::filesystem::remove(dir.Path("prog/CASE.LOG"));
+    run.output.OpenLog(dir.Path("prog/CASE.LOG"));
+    dir.Write("mail/f.pkt", pkt);
+    c.fault(fault_host);
+    FilterPacket(run, dir.Path("mail/f.pkt"), 0, "");
+    run.pending_packets.Commit(fault_host);
+    run.output.CloseLog();
+
+    EXPECT_EQ(dir.Read("mail/f.pkt"), pkt) << c.name;
+    EXPECT_FALSE(dir.Exists("prog/TMP/JUNKSIFT.TMP")) << c.name;
+    EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000001.PKT")) << c.name;
+    EXPECT_EQ(dir.Exists("prog/SPAMMED/REPACK.SH"), c.queued) << c.name;
+    EXPECT_EQ(run.counters.spam_count, 0) << c.name;
+    EXPECT_EQ(run.outcome.ExitStatus(0), kExitMailLeft) << c.name;
+    const std::string log = dir.Read("prog/CASE.LOG");
+    EXPECT_NE(log.find(c.line + dir.Path("mail/f.pkt")), std::string::npos) << c.name << log;
+  }
+}
+
+// The program's own files stay fatal: "Runtime error N at WHERE.", with
+// the file named in the log.  The packet then holds every message, or,
+// when its rewrite was written in full before the stop, is committed on
+// the way out; whatever was filed is whole.
+TEST_F(FilterTest, FatalStopsOnOwnFilesLoseNothing) {
   struct Case {
     const char* name;
     std::function<void(testing::FaultHost&)> fault;
     int code;
     const char* where;
+    const char* line;  // in the log
+    bool rewritten;
     bool spam_filed;
   };
   const std::vector<Case> cases = {
-      {"disk full writing JUNKSIFT.TMP",
-       [](testing::FaultHost& h) { h.DiskFullAfter("JUNKSIFT.TMP", 100); }, 101, "RewritePacket",
-       true},
-      {"rename refused", [](testing::FaultHost& h) { h.FailRename("JUNKSIFT.TMP"); }, 5,
-       "CommitPackets", true},
       {"file system cannot be synced", [](testing::FaultHost& h) { h.FailSyncFileSystem(); },
-       101, "CommitPackets", true},
+       101, "CommitPackets", "! Cannot sync the file system of ", false, true},
       {"disk full in the spam archive",
        [](testing::FaultHost& h) { h.DiskFullAfter("SPAMMED/0", 70); }, 101, "FileSpamPacket",
-       false},
+       "! Cannot write ", false, false},
       {"REPACK.BAT cannot be written",
        [](testing::FaultHost& h) { h.DiskFullAfter("REPACK.BAT", 10); }, 101, "AddRepackEntry",
-       true},
-      {"packet unreadable", [](testing::FaultHost& h) { h.FailReads("mail/", 100); }, 100,
-       "FilterPacket", false},
+       "/SPAMMED/REPACK.BAT: Write error or disk full", true, true},
       {"report line cannot be written",
        [this](testing::FaultHost& h) {
          h.DiskFullAfter("REPORT.TXT", 0);
          ctx.output.CreateReport(dir.Path("prog/REPORT.TXT"));
        },
-       101, "HandleMatch", false},
+       101, "HandleMatch", "/REPORT.TXT: Write error or disk full", false, false},
   };
   const std::string pkt = MakePacket({Ham(), Spam(), Ham("Bye\r")});
+  const std::string kept = MakePacket({Ham(), Ham("Bye\r")});
   const std::string filed = PacketHeaderBytes() + PackedMessageBytes(Spam()) + kTerminator;
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir.Path("prog/SPAMMED"));
+    const size_t logged = dir.Read("prog/JUNKSIFT.LOG").size();
     dir.MakeDir("prog/SPAMMED");
     dir.Write("mail/f.pkt", pkt);
     EXPECT_EXIT(
@@ -476,13 +527,14 @@ TEST_F(FilterTest, FatalFileStepsLoseNothing) {
         ::testing::ExitedWithCode(c.code),
         std::string("Runtime error ") + std::to_string(c.code) + " at " + c.where + "\\.")
         << c.name;
-    EXPECT_EQ(dir.Read("mail/f.pkt"), pkt) << c.name;
+    EXPECT_EQ(dir.Read("mail/f.pkt"), c.rewritten ? kept : pkt) << c.name;
     EXPECT_FALSE(dir.Exists("prog/TMP/JUNKSIFT.TMP")) << c.name;
     if (c.spam_filed) {
       EXPECT_EQ(Spammed("00000001.PKT"), filed) << c.name;
     } else {
       EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000001.PKT")) << c.name;
     }
+    EXPECT_NE(dir.Read("prog/JUNKSIFT.LOG").find(c.line, logged), std::string::npos) << c.name;
   }
 }
 

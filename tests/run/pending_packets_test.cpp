@@ -126,37 +126,46 @@ TEST_F(PendingTest, AFullQueueCommitsByItself) {
   EXPECT_TRUE(by_size.Full());
 }
 
-// A fatal stop during the commit: what was renamed is the new packet, the
-// rest are the untouched originals, and no temporary is left behind.
-TEST_F(PendingTest, FatalStopInTheCommitLosesNothing) {
-  struct Case {
-    const char* name;
-    void (*fault)(testing::FaultHost&);
-    int code;
-    int renamed;  // packets rewritten before the stop
-  };
-  const Case cases[] = {
-      {"first sync fails", [](testing::FaultHost& h) { h.FailSyncFileSystem(); }, 101, 0},
-      {"second rename fails", [](testing::FaultHost& h) { h.FailRename("JS000001.TMP"); }, 5, 1},
-  };
-  for (const Case& c : cases) {
-    const std::vector<std::string> packets = LayOut(3);
-    EXPECT_EXIT(
-        {
-          c.fault(host);
-          FilterAll(3);
-          ctx.pending_packets.Commit(host);
-        },
-        ::testing::ExitedWithCode(c.code),
-        "Runtime error " + std::to_string(c.code) + " at CommitPackets\\.")
-        << c.name;
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(dir.Read("mail/" + Name(i)), i < c.renamed ? Kept(i) : packets[i])
-          << c.name << " " << i;
-    }
-    EXPECT_TRUE(TempFiles().empty()) << c.name;
-    EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT")) << c.name;
+// A sync that fails ends the program: no original is replaced after it
+// (the disk may have lost the temporaries), and none is left behind.
+TEST_F(PendingTest, FailedSyncStopsAndReplacesNothing) {
+  const std::vector<std::string> packets = LayOut(3);
+  EXPECT_EXIT(
+      {
+        host.FailSyncFileSystem();
+        FilterAll(3);
+        ctx.pending_packets.Commit(host);
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101 at CommitPackets\\.");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
+  EXPECT_TRUE(TempFiles().empty());
+  EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT"));
+}
+
+// A rename that fails leaves that packet as it was and withdraws its spam
+// copy; the other packets of the batch are committed.
+TEST_F(PendingTest, FailedRenameLeavesThatPacketAndWithdrawsItsFiling) {
+  const std::vector<std::string> packets = LayOut(3);
+  ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG"));
+  host.FailRename("JS000001.TMP");
+  FilterAll(3);
+  EXPECT_EQ(ctx.counters.spam_count, 3);
+  ctx.pending_packets.Commit(host);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(dir.Read("mail/" + Name(i)), i == 1 ? packets[i] : Kept(i)) << i;
   }
+  EXPECT_TRUE(TempFiles().empty());
+  EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000001.PKT"));
+  EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000002.PKT"));
+  EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT"));
+  EXPECT_EQ(ctx.counters.spam_count, 2);
+  EXPECT_EQ(ctx.outcome.ExitStatus(0), kExitMailLeft);
+  ctx.output.CloseLog();
+  const std::string log = dir.Read("prog/JUNKSIFT.LOG");
+  EXPECT_NE(log.find("! Packet left as it is, 1 messages stay in it (Access denied): " +
+                     dir.Path("mail/" + Name(1))),
+            std::string::npos)
+      << log;
 }
 
 // Work and mail directory on one device without a rename between them (a
