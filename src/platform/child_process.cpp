@@ -98,6 +98,13 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   const int null_fd = quiet_output ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
   std::fflush(stdout);
   std::fflush(stderr);
+  // A stop signal that arrives before the child's group is recorded waits
+  // until it is: a second Ctrl-C must reach even a child that has only
+  // just started.  The child clears its mask before exec.
+  sigset_t stop_set, old_mask;
+  sigemptyset(&stop_set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_set, sig);
+  ::sigprocmask(SIG_BLOCK, &stop_set, &old_mask);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(report[0]);
@@ -109,6 +116,7 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
     ::setpgid(pid, pid);  // also here: the group exists before any signal
     SetRunningChildGroup(pid);
   }
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   if (pid < 0) {
     ::close(report[0]);
     ::sigaction(SIGINT, &old_int, nullptr);
