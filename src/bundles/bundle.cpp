@@ -92,28 +92,32 @@ int32_t AddWrapping(int32_t total, int64_t amount) {
   return static_cast<int32_t>(static_cast<uint32_t>(total) + static_cast<uint32_t>(amount));
 }
 
+// The bundle stays as it was, every message still in it: what was filed
+// of it is withdrawn and no longer counted (the next run files it once),
+// and the line says so in the log and the report.
+void KeepBundle(RunContext& ctx, const std::string& line) {
+  ctx.Withdraw(ctx.filed_in_file, line);
+}
+
 // Inbound mode, after the hand-over: the bundle is deleted only when the
 // work directory is known to hold none of its packets any more.
 void FinishInbound(RunContext& ctx, const std::string& path) {
   std::vector<DirEntry> left;
   if (!SearchWorkPackets(ctx.host, &left)) {
-    ctx.MailLeft(WorkUnreadableLine(path));
+    KeepBundle(ctx, WorkUnreadableLine(path));
     return;
   }
   if (!left.empty()) {
-    ctx.MailLeft(KeptInWorkLine(static_cast<int>(left.size()), path));
+    KeepBundle(ctx, KeptInWorkLine(static_cast<int>(left.size()), path));
     return;
   }
-  if (!ctx.host.DeleteFile(path).ok()) {
-    ctx.output.LogLine(false, "Could not delete " + path);
-    ctx.outcome.MailLeft();
-  }
+  if (!ctx.host.DeleteFile(path).ok()) KeepBundle(ctx, "Could not delete " + path);
 }
 
 void Repack(RunContext& ctx, const std::string& path, int type) {
   const std::string& command = ctx.config.pack_commands[type];
   if (command.empty()) {  // only when inbound mode ended during this bundle
-    ctx.MailLeft(NotRepackedLine(type, path));
+    KeepBundle(ctx, NotRepackedLine(type, path));
     return;
   }
   ctx.output.LogLine(false, RepackingLine(type, path));
@@ -124,11 +128,20 @@ void Repack(RunContext& ctx, const std::string& path, int type) {
   for (const DirEntry& entry : WorkPackets(ctx.host)) names.push_back(entry.name);
   // Packers write a new archive and rename it over the bundle: the bundle
   // keeps its owner, group and mode all the same, for the mailer.
-  FileOwner owner;
-  const bool owner_known = ctx.host.GetOwner(path, &owner).ok();
+  FileInfo before;
+  const bool known = ctx.host.GetFileInfo(path, &before).ok();
   const bool packed = RunArchiver(ctx, BuildPackCommand(command, path, names), type, false).ok();
-  if (owner_known) (void)ctx.host.SetOwner(path, owner);
-  if (!packed) ctx.MailLeft(RepackFailedLine(path));
+  if (known) (void)ctx.host.SetOwner(path, before);
+  if (packed) return;
+  // A packer that failed without touching the bundle left every message in
+  // it.  One that wrote to it may have put some packets back: its spam
+  // copies stay filed, and the operator is asked to look.
+  FileInfo after;
+  if (known && ctx.host.GetFileInfo(path, &after).ok() && after.SameContentAs(before)) {
+    KeepBundle(ctx, RepackFailedLine(ctx.filed_in_file.removed, path));
+  } else {
+    ctx.MailLeft(RepackChangedLine(path), /*report=*/true);
+  }
 }
 
 }  // namespace

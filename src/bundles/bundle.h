@@ -19,6 +19,15 @@
 //   filter skipped, unfiltered, as well) and the bundle is deleted only
 //   when none is left in the work directory; otherwise it stays and a "! "
 //   line says so;
+// - a bundle that stays as it was after its messages were filed (a failed
+//   repack that left it untouched, no pack command, a bundle kept in
+//   inbound mode) has its spam copies withdrawn and its removals
+//   uncounted, with a "! " line in the log and the report: every message is
+//   still in it, and the next run files them once.  A packer that failed
+//   after writing to the bundle leaves the copies filed and asks the
+//   operator to check the bundle;
+// - a bundle that cannot be opened for change (another user's) is left as
+//   it is, with a "! " line;
 // - a repacked bundle keeps its owner, group and mode (the packer may
 //   have written a new file);
 // - an archive type without an unpack command is not run (the command

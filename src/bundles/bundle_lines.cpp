@@ -49,8 +49,12 @@ std::string UnpackFailedLine(const std::string& path) {
   return "! Unpack failed, bundle kept: " + path;
 }
 
-std::string RepackFailedLine(const std::string& path) {
-  return "! Repack failed, junk may remain in: " + path;
+std::string RepackFailedLine(int32_t staying, const std::string& path) {
+  return "! Repack failed, " + NumberText(staying) + " messages stay in the bundle: " + path;
+}
+
+std::string RepackChangedLine(const std::string& path) {
+  return "! Repack failed after writing to the bundle, check it: " + path;
 }
 
 std::string KeptInWorkLine(int packets_left, const std::string& path) {

@@ -58,8 +58,8 @@ Status RewritePacket(RunContext& ctx, PacketJob& job) {
   if (!status.ok()) return status;
   // The new packet stands in for the old one, for the mailer as well: it
   // gets its owner, group and mode (as root; otherwise what may be given).
-  FileOwner owner;
-  if (host.GetOwner(packet_path, &owner).ok()) (void)host.SetOwner(temp_path, owner);
+  FileInfo owner;
+  if (host.GetFileInfo(packet_path, &owner).ok()) (void)host.SetOwner(temp_path, owner);
   pending.Add(host, temp_path, packet_path, {ExpandPath(current, ctx.home_dir + "SPAMMED/")},
               written);
   if (pending.Full()) pending.Commit(host);

@@ -127,7 +127,7 @@ Status DryRunHost::TryLock(const std::string& path, std::unique_ptr<HeldLock>* l
   return Status::Ok();
 }
 
-Status DryRunHost::SetOwner(const std::string& path, const FileOwner& owner) {
+Status DryRunHost::SetOwner(const std::string& path, const FileInfo& owner) {
   return InScratch(path) ? base_.SetOwner(path, owner) : Status::Ok();
 }
 

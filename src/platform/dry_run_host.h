@@ -39,10 +39,10 @@ class DryRunHost : public Host {
   Status SyncDirectory(const std::string& dir) override;
   Status SyncFileSystem(const std::string& path) override;
   bool FileExists(const std::string& path) override { return base_.FileExists(path); }
-  Status GetOwner(const std::string& path, FileOwner* owner) override {
-    return base_.GetOwner(path, owner);
+  Status GetFileInfo(const std::string& path, FileInfo* owner) override {
+    return base_.GetFileInfo(path, owner);
   }
-  Status SetOwner(const std::string& path, const FileOwner& owner) override;
+  Status SetOwner(const std::string& path, const FileInfo& owner) override;
   // Locks like a real run, except where the lock would create its file.
   Status TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) override;
   Status MakeDir(const std::string& path) override;

@@ -67,11 +67,18 @@ struct DirEntry {
                            // with no other name (hard link)
 };
 
-// Owner, group and permission bits of a file.
-struct FileOwner {
+// Owner, group and permission bits of a file, and what tells whether it
+// was written or replaced since (inode, size, modification time).
+struct FileInfo {
   uint32_t uid = 0;
   uint32_t gid = 0;
   uint32_t mode = 0;  // permission bits (07777)
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modified_ns = 0;
+  bool SameContentAs(const FileInfo& o) const {
+    return inode == o.inode && size == o.size && modified_ns == o.modified_ns;
+  }
 };
 
 // An exclusive lock, held until the object is destroyed or the process
@@ -139,11 +146,12 @@ class Host {
   // and reports a write-back failure there as kDosWriteFault.
   virtual Status SyncFileSystem(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
-  // Owner, group and mode of a file or directory (symbolic links followed).
-  virtual Status GetOwner(const std::string& path, FileOwner* owner) = 0;
+  // Owner, group, mode and identity of a file or directory (symbolic links
+  // followed).
+  virtual Status GetFileInfo(const std::string& path, FileInfo* owner) = 0;
   // Gives path the owner, group and mode.  An owner or group the process
   // may not give (not root) is left as it is; the mode is always set.
-  virtual Status SetOwner(const std::string& path, const FileOwner& owner) = 0;
+  virtual Status SetOwner(const std::string& path, const FileInfo& owner) = 0;
 
   // Takes an exclusive lock without waiting: on the directory itself when
   // path names one (or ends in "/"), else on the file (created when

@@ -232,16 +232,19 @@ class PosixHost : public Host {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
   }
 
-  Status GetOwner(const std::string& path, FileOwner* owner) override {
+  Status GetFileInfo(const std::string& path, FileInfo* owner) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return ErrnoStatus(errno, kDosFileNotFound, "stat", path);
     owner->uid = st.st_uid;
     owner->gid = st.st_gid;
     owner->mode = st.st_mode & 07777;
+    owner->inode = static_cast<uint64_t>(st.st_ino);
+    owner->size = static_cast<int64_t>(st.st_size);
+    owner->modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return Status::Ok();
   }
 
-  Status SetOwner(const std::string& path, const FileOwner& owner) override {
+  Status SetOwner(const std::string& path, const FileInfo& owner) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return ErrnoStatus(errno, kDosFileNotFound, "stat", path);
     if (st.st_uid != owner.uid || st.st_gid != owner.gid) {

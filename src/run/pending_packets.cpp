@@ -69,8 +69,8 @@ Status CopySynced(Host& host, const std::string& from, const std::string& to) {
   }
   if (status.ok()) status = out->Sync();
   if (status.ok()) status = out->Close();
-  FileOwner owner;
-  if (status.ok() && host.GetOwner(from, &owner).ok()) (void)host.SetOwner(to, owner);
+  FileInfo owner;
+  if (status.ok() && host.GetFileInfo(from, &owner).ok()) (void)host.SetOwner(to, owner);
   if (!status.ok()) {
     out.reset();
     (void)host.DeleteFile(to);

@@ -117,6 +117,7 @@ TEST_F(BundleRun, MissingInboundDirectoryKeepsTheBundle) {
       << Log();
   EXPECT_EQ(prog.root().Read("mail/0001F00D.MO0"), before);
   EXPECT_FALSE(fs::exists(prog.Path("nowhere")));
+  EXPECT_TRUE(PacketsIn(prog.prog("SPAMMED")).empty());  // still in the kept bundle
 
   // The next run finds the packets of the kept bundle gone from the work
   // directory and processes the bundle afresh.
@@ -206,6 +207,48 @@ TEST_F(BundleRun, NormalRunNeverRepacksWhatFailedToUnpack) {
   EXPECT_EQ(prog.root().Read("mail/0001F00D.MO0"), damaged);
   EXPECT_EQ(prog.root().Read("mail/0001F00D.MO1"), rar);
   EXPECT_TRUE(PacketsIn(prog.prog("SPAMMED")).empty());
+}
+
+// A packer that fails: the bundle keeps its junk, so the run says so and
+// counts and reports only what really left the mail; the junk's spam
+// copies are withdrawn, so no run files them twice.
+TEST_F(BundleRun, FailingPackerLeavesTheBundleAndWithdrawsItsCopies) {
+  // Packs every bundle but the Tuesday one.
+  prog.root().Write("prog/pack", "case \"$1\" in *.TU0) exit 3;; esac\nexec zip -jq \"$@\"\n");
+  prog.root().MakeDir("netmail");
+  const std::string config = BundleConfig("NETMAIL " + prog.Path("netmail") + "\r\n");
+  prog.WriteConfig(config + ArchiverLines("ZIP", ZipKit().unpack, "sh ../pack"));
+  ZipBundle(prog, "0001F00D.MO0", {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})}});
+  ZipBundle(prog, "0001F00D.TU0", {{"0000BBBB.PKT", PacketOf({kJunkSubject, "Hello B"})}});
+  const std::string tuesday = prog.root().Read("mail/0001F00D.TU0");
+
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    RunOutput r = prog.Run({prog.Path("mail/*.*")});
+    EXPECT_EQ(r.exit_code, 4) << r.out;
+    EXPECT_EQ(prog.root().Read("mail/0001F00D.TU0"), tuesday);
+    EXPECT_TRUE(Contains(Log(), "! Repack failed, 1 messages stay in the bundle: " +
+                                    Mail("0001F00D.TU0")))
+        << Log();
+    // Filed once, for the Monday bundle only.
+    EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 1u);
+  }
+  EXPECT_EQ(SubjectsOf(ExtractArchive(ZipKit(), Mail("0001F00D.MO0"))),
+            std::vector<std::string>{"Hello A"});
+  // The first run removed one message, and its netmail report says so.
+  std::vector<std::string> reports;
+  for (const auto& e : fs::directory_iterator(prog.Path("netmail")))
+    reports.push_back(prog.root().Read("netmail/" + e.path().filename().string()));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(Contains(reports[0], "Spam messages removed     :              1")) << reports[0];
+  EXPECT_TRUE(Contains(reports[0], "! Repack failed, 1 messages stay in the bundle: "));
+
+  // With a packer that works, the next run removes the junk, once.
+  prog.WriteConfig(config + ZipLines());
+  EXPECT_EQ(prog.Run({prog.Path("mail/*.*")}).exit_code, 0);
+  EXPECT_EQ(SubjectsOf(ExtractArchive(ZipKit(), Mail("0001F00D.TU0"))),
+            std::vector<std::string>{"Hello B"});
+  EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 2u);
 }
 
 }  // namespace

@@ -262,10 +262,10 @@ class FaultHost : public Host {
     return base_.SyncFileSystem(path);
   }
   bool FileExists(const std::string& path) override { return base_.FileExists(path); }
-  Status GetOwner(const std::string& path, FileOwner* owner) override {
-    return base_.GetOwner(path, owner);
+  Status GetFileInfo(const std::string& path, FileInfo* owner) override {
+    return base_.GetFileInfo(path, owner);
   }
-  Status SetOwner(const std::string& path, const FileOwner& owner) override {
+  Status SetOwner(const std::string& path, const FileInfo& owner) override {
     return base_.SetOwner(path, owner);
   }
   Status TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) override {
