@@ -227,6 +227,24 @@ std::vector<std::string> MissingConfigLines(const Place& place) {
               place.home.source + ") or be named by --config; see junksift --help"};
 }
 
+// Reads the configuration of the place; false, with the lines that say
+// why written, when it is missing or unreadable (status 2).
+bool ReadConfigurationOrSay(Host& host, const Place& place, const std::vector<std::string>& args,
+                            Configuration* config, std::vector<ConfigProblem>* problems) {
+  Status failure;
+  switch (ReadConfiguration(host, place.config_path, args, config, problems, &failure)) {
+    case ConfigResult::kRead:
+      return true;
+    case ConfigResult::kMissing:
+      WriteProblem(host.console(), MissingConfigLines(place));
+      return false;
+    case ConfigResult::kUnreadable:
+      WriteProblem(host.console(), {UnreadableConfigLine(place.config_path, failure)});
+      return false;
+  }
+  return false;
+}
+
 std::vector<std::string> NoHomeLines(const Place& place) {
   return {"Cannot enter the home directory " + place.home.dir + " (" + place.home.source + ")",
           "Create it, or name another with --home or JUNKSIFT_HOME; see junksift --help"};
@@ -270,17 +288,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   }
 
   std::vector<ConfigProblem> problems;
-  Status config_failure;
-  switch (ReadConfiguration(host, place.config_path, ctx.args, &ctx.config, &problems,
-                            &config_failure)) {
-    case ConfigResult::kRead:
-      break;
-    case ConfigResult::kMissing:
-      WriteProblem(console, MissingConfigLines(place));
-      return kExitConfiguration;
-    case ConfigResult::kUnreadable:
-      WriteProblem(console, {UnreadableConfigLine(place.config_path, config_failure)});
-      return kExitConfiguration;
+  if (!ReadConfigurationOrSay(host, place, ctx.args, &ctx.config, &problems)) {
+    return kExitConfiguration;
   }
   StoreKillTextBlock(ctx.config.kill_text, &ctx.kill_text_block);
   if (ctx.config.CharsetsNamed()) {
@@ -360,17 +369,7 @@ int CheckConfiguration(Host& host, const Place& place) {
   }
   Configuration config;
   std::vector<ConfigProblem> problems;
-  Status failure;
-  switch (ReadConfiguration(host, place.config_path, {}, &config, &problems, &failure)) {
-    case ConfigResult::kRead:
-      break;
-    case ConfigResult::kMissing:
-      WriteProblem(console, MissingConfigLines(place));
-      return kExitConfiguration;
-    case ConfigResult::kUnreadable:
-      WriteProblem(console, {UnreadableConfigLine(place.config_path, failure)});
-      return kExitConfiguration;
-  }
+  if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
   if (config.CharsetsNamed()) {  // rules the character sets cannot hold
     KillRules rules;
     rules.Build(config);

@@ -155,6 +155,12 @@ inline std::vector<ArchiverKit> DemoArchivers() {
   };
 }
 
+// The first of them, Info-ZIP, which most bundle tests use.
+inline const ArchiverKit& ZipKit() {
+  static const ArchiverKit kit = DemoArchivers().front();
+  return kit;
+}
+
 // Extract-only archivers, fed with archives written by this kit.
 struct ExtractOnlyKit {
   std::string name, type, needs, unpack;

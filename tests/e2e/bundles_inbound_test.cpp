@@ -23,11 +23,6 @@ bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
-const ArchiverKit& ZipKit() {
-  static const ArchiverKit kit = DemoArchivers().front();
-  return kit;
-}
-
 // A zip bundle in mail/ made of the given packets.
 void ZipBundle(ProgramDir& prog, const std::string& bundle_name,
                const std::vector<Member>& packets) {

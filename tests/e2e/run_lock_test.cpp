@@ -26,11 +26,6 @@ bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
-const ArchiverKit& ZipKit() {
-  static const ArchiverKit kit = DemoArchivers().front();
-  return kit;
-}
-
 // An unpacker that says when it starts and then takes its time (it runs
 // in TMP/, so ../ is the program directory).
 constexpr char kSlowUnzip[] =
