@@ -57,7 +57,7 @@ ArchiveProbe ProbeFromBytes(const std::string& bytes) {
 
 ArchiveType DetectArchiveType(Host& host, const std::string& path) {
   std::unique_ptr<File> file;
-  if (!host.OpenFile(path, OpenMode::kRead, &file).ok() || !file) return kArchiveNone;
+  if (!host.OpenFile(path, OpenMode::kReadOnly, &file).ok() || !file) return kArchiveNone;
   ArchiveProbe p;
   size_t got = 0;
   // Failed or short reads leave the rest of each buffer at zero.

@@ -32,7 +32,7 @@ bool KludgeValue(std::string_view text, std::string_view mark, size_t max,
 std::string OperatorText(Host& host, const std::string& path) {
   std::string out;
   std::unique_ptr<File> file;
-  if (path.empty() || !host.OpenFile(path, OpenMode::kRead, &file).ok()) return out;
+  if (path.empty() || !host.OpenFile(path, OpenMode::kReadOnly, &file).ok()) return out;
   TextLineReader reader(*file);
   std::string line;
   while (reader.Next(&line)) out += WithoutNul(line) + "\r";

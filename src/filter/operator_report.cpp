@@ -17,7 +17,7 @@ namespace {
 std::string ReportLines(Host& host, const std::string& path) {
   std::string out;
   std::unique_ptr<File> file;
-  if (!host.OpenFile(path, OpenMode::kRead, &file).ok()) return out;
+  if (!host.OpenFile(path, OpenMode::kReadOnly, &file).ok()) return out;
   TextLineReader reader(*file, /*ctrl_z_ends=*/false);
   std::string line;
   while (reader.Next(&line)) out += WithoutNul(line) + "\r";

@@ -23,7 +23,7 @@ bool ConvertKillLine(std::string_view line, std::string* output) {
 
 void ConvertKillList(Host& host) {
   std::unique_ptr<File> in;
-  if (!host.OpenFile("QWIRN.OT", OpenMode::kRead, &in).ok()) return;
+  if (!host.OpenFile("QWIRN.OT", OpenMode::kReadOnly, &in).ok()) return;
   std::unique_ptr<File> out;
   if (!host.OpenFile("JUNKSIFT.INC", OpenMode::kCreate, &out).ok()) return;
 

@@ -6,7 +6,7 @@ namespace js {
 
 int32_t LoadHighestSpamNumber(Host& host, const std::string& path) {
   std::unique_ptr<File> file;
-  if (!host.OpenFile(path, OpenMode::kRead, &file).ok()) return 0;
+  if (!host.OpenFile(path, OpenMode::kReadOnly, &file).ok()) return 0;
   uint8_t record[4] = {};
   size_t got = 0;
   if (!file->Read(record, sizeof record, &got).ok() || got != sizeof record) return 0;

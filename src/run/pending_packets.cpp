@@ -55,7 +55,7 @@ Status SyncAll(Host& host, const std::vector<std::string>& file_systems, std::st
 // left at to when it fails.
 Status CopySynced(Host& host, const std::string& from, const std::string& to) {
   std::unique_ptr<File> in, out;
-  Status status = host.OpenFile(from, OpenMode::kRead, &in);
+  Status status = host.OpenFile(from, OpenMode::kReadOnly, &in);
   if (!status.ok()) return status;
   status = host.OpenFile(to, OpenMode::kCreate, &out);
   if (!status.ok()) return status;

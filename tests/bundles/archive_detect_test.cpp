@@ -85,11 +85,15 @@ TEST(DetectArchiveType, ReadsTheProbeFromTheFile) {
   EXPECT_EQ(DetectArchiveType(RealHost(), dir.Path("missing")), kArchiveNone);
 }
 
-TEST(DetectArchiveType, AFileThatCannotBeOpenedForWritingIsNoArchive) {
+// The signature is only read (whether the bundle may be changed is the
+// bundle step's question).
+TEST(DetectArchiveType, ReadsOnlyAndAFileThatCannotBeReadIsNoArchive) {
   TempDir dir;
   dir.Write("0001F00D.MO0", Bytes(100, {{0, "PK\x03\x04"}}));
   testing::FaultHost host;
   host.FailOpen("0001F00D.MO0", kDosAccessDenied, OpenMode::kRead);
+  EXPECT_EQ(DetectArchiveType(host, dir.Path("0001F00D.MO0")), kArchiveZip);
+  host.FailOpen("0001F00D.MO0", kDosAccessDenied);
   EXPECT_EQ(DetectArchiveType(host, dir.Path("0001F00D.MO0")), kArchiveNone);
 }
 
