@@ -264,6 +264,9 @@ void WriteBanner(Console& console) {
 int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
                 const std::string& scratch) {
   RunContext ctx(host);
+  if (std::string phases; host.GetEnv("JUNKSIFT_PHASES", &phases) && !phases.empty()) {
+    ctx.phases.Enable();
+  }
   ctx.args = cl.params;
   ctx.dry_run = !scratch.empty();
   if (ctx.dry_run) ctx.output.MarkDryRun();
@@ -349,12 +352,16 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   bool mail_locked = false;
   if (LockMailDir(ctx, &mail_lock, &mail_locked)) {
     console.BeginKeyPolling();
+    ctx.phases.Switch(Phase::kWalk);
     WalkMailDirectory(ctx);
     ctx.pending_packets.Commit(host);  // every rewritten packet in place
     console.EndKeyPolling();
   }
 
+  ctx.phases.Switch(Phase::kEnd);
   EndSequence(ctx);
+  // For the benchmark: where the time went, on standard error.
+  if (ctx.phases.enabled()) console.WriteError(ctx.phases.Report() + "\n");
   if (host.StopSignal() == 0 && mail_locked) return kExitLocked;
   return ctx.outcome.ExitStatus(host.StopSignal());
 }

@@ -43,11 +43,13 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
   const std::string packet_path = ExpandPath(ctx.host.CurrentDir(), packet_name);
 
   // Read and write access: a packet we may not change is left as it is.
+  PhaseScope phase(ctx.phases, Phase::kRead);
   Status status = job.bytes.Open(ctx.host, packet_name);
   size_t got = 0;
   if (status.ok()) {
     status = job.bytes.Read(0, job.header.bytes.size(), job.header.bytes.data(), &got);
   }
+  ctx.phases.Switch(Phase::kTest);
   if (status.ok()) status = BuildMessageIndex(job.bytes, &job.index);
   if (!status.ok()) {
     ctx.MailLeft(LeftAsItIsLine(status, packet_path));

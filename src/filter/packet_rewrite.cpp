@@ -49,6 +49,7 @@ Status RewritePacket(RunContext& ctx, PacketJob& job) {
   SplitPath(packet_path, &packet_dir, &packet_file);
   const std::string work_dir = ctx.work_dir.empty() ? current : ctx.work_dir;
 
+  PhaseScope phase(ctx.phases, Phase::kRewrite);
   PendingPackets& pending = ctx.pending_packets;
   const std::string temp_name = pending.NextTempName();
   std::string temp_path = work_dir + temp_name;

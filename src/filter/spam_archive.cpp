@@ -20,6 +20,7 @@ SpamArchive::SpamArchive(RunContext& ctx)
 
 int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
                                     SpamCopy copy) {
+  PhaseScope phase(ctx_.phases, Phase::kFile);
   Host& host = ctx_.host;
   std::unique_ptr<File> file;
   std::string name;
@@ -98,6 +99,7 @@ void SpamArchive::AppendScript(const char* name, const std::string& head, std::s
 }
 
 void SpamArchive::Flush() {
+  PhaseScope phase(ctx_.phases, Phase::kFile);
   AppendScript("REPACK.BAT", RepackBatchHead(), &batch_text_);
   AppendScript("REPACK.SH", RepackShellHead(), &shell_text_);
 }

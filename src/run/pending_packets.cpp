@@ -96,7 +96,9 @@ Status Replace(Host& host, const std::string& temp_path, const std::string& pack
 
 }  // namespace
 
-PendingPackets::PendingPackets() : state_(std::make_shared<State>()) {}
+PendingPackets::PendingPackets(PhaseClock* phases) : state_(std::make_shared<State>()) {
+  state_->phases = phases;
+}
 
 void PendingPackets::BeginPacket(const std::string& packet_path) {
   state_->in_hand = packet_path;
@@ -138,6 +140,9 @@ bool PendingPackets::Full() const {
 
 Status PendingPackets::TryCommit(Host& host, State& state, std::string* failed) {
   if (state.renames.empty()) return Status::Ok();
+  PhaseClock off;
+  PhaseClock& phases = state.phases != nullptr ? *state.phases : off;
+  PhaseScope phase(phases, Phase::kSync);
   const std::vector<std::string> file_systems = OnePerFileSystem(host, state.sync_dirs);
   // The spam archive and every temporary reach the disk before any
   // original is replaced.
@@ -150,6 +155,7 @@ Status PendingPackets::TryCommit(Host& host, State& state, std::string* failed) 
   renames.swap(state.renames);
   state.sync_dirs.clear();
   state.bytes = 0;
+  phases.Switch(Phase::kReplace);
   for (const Rename& r : renames) {
     status = Replace(host, r.temp_path, r.packet_path);
     if (status.ok()) continue;
@@ -157,6 +163,7 @@ Status PendingPackets::TryCommit(Host& host, State& state, std::string* failed) 
     if (state.left) state.left(r.packet_path, status, r.filed);
   }
   // The new names reach the disk too.
+  phases.Switch(Phase::kSync);
   status = SyncAll(host, file_systems, failed);
   if (!status.ok()) state.sync_failed = true;
   return status;

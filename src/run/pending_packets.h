@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "support/phase_clock.h"
 
 namespace js {
 
@@ -66,7 +67,8 @@ class PendingPackets {
   using LeftHandler =
       std::function<void(const std::string& packet_path, const Status& why, const FiledSpam& filed)>;
 
-  PendingPackets();
+  // phases, when given, is charged with the syncs and the renames.
+  explicit PendingPackets(PhaseClock* phases = nullptr);
 
   void SetLeftHandler(LeftHandler handler) { state_->left = std::move(handler); }
   // Writes the line that names the file system whose sync failed, before
@@ -124,6 +126,7 @@ class PendingPackets {
     std::function<void(const std::string&)> fatal_note;
     bool hook_registered = false;
     bool sync_failed = false;            // what was written may be lost
+    PhaseClock* phases = nullptr;        // charged with syncs and renames
   };
 
   // *failed: the directory whose file system failed to sync.

@@ -12,7 +12,7 @@ std::string LeftAsItIsLine(const Status& why, const std::string& packet_path, in
   return line + " (" + ReasonText(why) + "): " + packet_path;
 }
 
-RunContext::RunContext(Host& h) : host(h), output(h) {
+RunContext::RunContext(Host& h) : host(h), output(h), pending_packets(&phases) {
   pending_packets.SetFatalNote([this](const std::string& line) { output.LogLine(false, line); });
   pending_packets.SetLeftHandler(
       [this](const std::string& packet_path, const Status& why, const FiledSpam& filed) {

@@ -19,6 +19,7 @@
 #include "run/run_counters.h"
 #include "run/run_outcome.h"
 #include "support/clock.h"
+#include "support/phase_clock.h"
 
 namespace js {
 
@@ -48,6 +49,8 @@ struct RunContext {
   RunCounters counters;
   Output output;
   Stopwatches stopwatches;
+  // Where the run's time goes; on only when JUNKSIFT_PHASES is set.
+  PhaseClock phases;
 
   std::string home_dir;     // the home directory: absolute, trailing "/"
   std::string work_dir;     // home_dir + "TMP/"; empty when it cannot be entered
