@@ -13,6 +13,7 @@
 #include "bundles/run_archiver.h"
 #include "filter/filter_packet.h"
 #include "filter/inbound.h"
+#include "run/mail_link.h"
 #include "run/node_claim.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -169,13 +170,17 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   const bool work_dir_clear = ClearWorkDirectory(ctx);
   ctx.filed_in_file = FiledSpam{};
 
-  const std::string path = ExpandPath(host.CurrentDir(), entry_path);
+  const std::string found = ExpandPath(host.CurrentDir(), entry_path);
   DirEntry bundle;
-  if (!FindBundleEntry(host, path, &bundle) || bundle.size == 0) return;
+  if (!FindBundleEntry(host, found, &bundle) || bundle.size == 0) return;
   if (!IsArcmailName(bundle.name)) return;
+  // The file read and changed from here on: the bundle, or the target of
+  // a link to it.
+  std::string path;
+  if (!FollowMailLink(ctx, found, &path)) return;
   // Held until the bundle is repacked or deleted (its packets are
   // committed before either).
-  NodeClaim claim(ctx, path);
+  NodeClaim claim(ctx, found, path);
   if (!claim.ok()) return;
 
   ctx.counters.archive_count = AddWrapping(ctx.counters.archive_count, 1);

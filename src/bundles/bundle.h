@@ -28,6 +28,9 @@
 //   operator to check the bundle;
 // - a bundle that cannot be opened for change (another user's) is left as
 //   it is, with a "! " line;
+// - a bundle that is a symbolic link is unpacked, repacked or deleted
+//   through its target, and only when that lies in the mail directory
+//   tree (run/mail_files.h); the link stays a link;
 // - a repacked bundle keeps its owner, group and mode (the packer may
 //   have written a new file);
 // - an archive type without an unpack command is not run (the command

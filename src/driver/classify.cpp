@@ -6,6 +6,7 @@
 #include "bundles/bundle.h"
 #include "filter/filter_packet.h"
 #include "filter/inbound.h"
+#include "run/mail_link.h"
 #include "run/node_claim.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -42,12 +43,14 @@ void ClassifyMailFile(RunContext& ctx, const std::string& path) {
     case MailFileKind::kFlowFile:
       return;
     case MailFileKind::kPacket: {
-      NodeClaim claim(ctx, path);
+      std::string packet;  // the file changed: path, or a link's target
+      if (!FollowMailLink(ctx, path, &packet)) return;
+      NodeClaim claim(ctx, path, packet);
       if (!claim.ok()) return;
       ctx.output.LogLine(false, "* Unpacked netmail: " + path);
       ctx.filed_in_file = FiledSpam{};
-      FilterPacket(ctx, path, kArchiveNone, "");
-      if (ctx.config.inbound_mode) HandOverPacket(ctx, path);  // skipped ones too
+      FilterPacket(ctx, packet, kArchiveNone, "");
+      if (ctx.config.inbound_mode) HandOverPacket(ctx, packet);  // skipped ones too
       // The node's flag goes only once its packet is final.
       if (ctx.busy_flags.holding()) ctx.pending_packets.Commit(ctx.host);
       ctx.output.LogLine(false, "");

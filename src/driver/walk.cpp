@@ -45,13 +45,18 @@ bool Search(RunContext& ctx, const std::string& dir, int attributes,
   return false;
 }
 
+// Each file once, whatever names lead to it (run/mail_files.h).
+void Meet(RunContext& ctx, const std::string& path) {
+  if (ctx.mail_files.FirstMeeting(ctx.host, path)) ClassifyMailFile(ctx, path);
+}
+
 void WalkPointDirectory(RunContext& ctx, const std::string& name) {
   const std::string dir = ctx.mask_dir + name + "/";
   std::vector<DirEntry> files;
   if (!Search(ctx, dir, kAttrArchive, &files)) return;
   for (const DirEntry& file : files) {
     if (WalkEnds(ctx)) return;
-    ClassifyMailFile(ctx, dir + file.name);
+    Meet(ctx, dir + file.name);
   }
 }
 
@@ -64,7 +69,7 @@ void WalkMailDirectory(RunContext& ctx) {
   for (const DirEntry& entry : entries) {
     if (WalkEnds(ctx)) return;
     if (!pattern_has_star || !entry.is_directory) {
-      ClassifyMailFile(ctx, ctx.mask_dir + entry.name);
+      Meet(ctx, ctx.mask_dir + entry.name);
     } else if (entry.name != "." && entry.name != ".." && IsPointDirectory(entry.name)) {
       WalkPointDirectory(ctx, entry.name);
     }

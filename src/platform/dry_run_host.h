@@ -57,6 +57,9 @@ class DryRunHost : public Host {
   Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
     return base_.ListEntries(dir, entries);
   }
+  Status ResolvePath(const std::string& path, std::string* real, bool* is_link) override {
+    return base_.ResolvePath(path, real, is_link);
+  }
   bool SameFileSystem(const std::string& a, const std::string& b) override {
     return base_.SameFileSystem(a, b);
   }

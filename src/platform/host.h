@@ -182,6 +182,10 @@ class Host {
   // as it is: a symbolic link is not followed (is_link; its own size), so
   // `plain` tells a plain file from anything else.
   virtual Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) = 0;
+  // Resolves path: *real receives it absolute with every symbolic link
+  // resolved (realpath), *is_link whether its last component is itself a
+  // symbolic link.  A dangling link gives is_link and kDosFileNotFound.
+  virtual Status ResolvePath(const std::string& path, std::string* real, bool* is_link) = 0;
   // True when both paths lie on the same file system.
   virtual bool SameFileSystem(const std::string& a, const std::string& b) = 0;
   virtual Status FreeSpace(const std::string& path, int64_t* bytes) = 0;

@@ -387,6 +387,17 @@ class PosixHost : public Host {
     return Status::Ok();
   }
 
+  Status ResolvePath(const std::string& path, std::string* real, bool* is_link) override {
+    real->clear();
+    struct stat st;
+    *is_link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    char* resolved = ::realpath(path.empty() ? "." : path.c_str(), nullptr);
+    if (!resolved) return ErrnoStatus(errno, kDosFileNotFound, "resolve", path);
+    *real = resolved;
+    std::free(resolved);
+    return Status::Ok();
+  }
+
   bool SameFileSystem(const std::string& a, const std::string& b) override {
     struct stat sa, sb;
     return StatPathOrParent(a, &sa) && StatPathOrParent(b, &sb) && sa.st_dev == sb.st_dev;

@@ -129,6 +129,8 @@ BusyFlags::Claim BusyFlags::ClaimFor(Host& host, const std::string& path, std::s
   RegisterExitRelease(host);
   for (const Owner& owner : owners) {
     std::string flag = FlagOf(host, dir, owner.node);
+    // Already ours: the node owns another name of this file too.
+    if (std::find(held_->begin(), held_->end(), flag) != held_->end()) continue;
     if (flag.empty()) {
       flag = dir + FlagName(owner.node, owner.lower);
       std::unique_ptr<File> file;

@@ -44,9 +44,10 @@ class BusyFlags {
 
   BusyFlags();
 
-  // Claims the flags for the mail file at path (absolute).  For kBusy,
-  // *why says why: "Node busy (FLAG)" or "Busy flag FLAG cannot be made
-  // (reason)".
+  // Claims the flags for the mail file at path (absolute); a flag this
+  // object holds already counts as claimed.  For kBusy, *why says why:
+  // "Node busy (FLAG)" or "Busy flag FLAG cannot be made (reason)"; every
+  // flag held is given up then.
   Claim ClaimFor(Host& host, const std::string& path, std::string* why);
   // Removes every flag held.
   void ReleaseAll(Host& host);

@@ -1,7 +1,9 @@
 // Holds the busy flags of the nodes that own one mail file while the file
 // is changed (run/busy_flags.h).  A busy node gives one "! " line (status
 // 4) and the file is left as it is.  The flags go when the claim ends: a
-// caller commits the file's pending rewrite before that.
+// caller commits the file's pending rewrite before that.  A file reached
+// through a symbolic link is claimed under both names: the link's (which
+// the mailer sends) and the target's (which is changed).
 #pragma once
 
 #include <string>
@@ -12,9 +14,14 @@ namespace js {
 
 class NodeClaim {
  public:
-  NodeClaim(RunContext& ctx, const std::string& path) : ctx_(ctx) {
+  // target: the file changed, when path is a link to it.
+  NodeClaim(RunContext& ctx, const std::string& path, const std::string& target = "")
+      : ctx_(ctx) {
     std::string why;
     ok_ = ctx.busy_flags.ClaimFor(ctx.host, path, &why) != BusyFlags::Claim::kBusy;
+    if (ok_ && !target.empty() && target != path) {
+      ok_ = ctx.busy_flags.ClaimFor(ctx.host, target, &why) != BusyFlags::Claim::kBusy;
+    }
     if (!ok_) ctx.MailLeft("! " + why + ", left as it is: " + path);
   }
   ~NodeClaim() { ctx_.busy_flags.ReleaseAll(ctx_.host); }

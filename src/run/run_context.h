@@ -14,6 +14,7 @@
 #include "rules/kill_rules.h"
 #include "rules/kill_text_matcher.h"
 #include "run/busy_flags.h"
+#include "run/mail_files.h"
 #include "run/output.h"
 #include "run/pending_packets.h"
 #include "run/run_counters.h"
@@ -83,6 +84,9 @@ struct RunContext {
 
   // The BSO busy flags held for the file in hand.
   BusyFlags busy_flags;
+
+  // The mail files met by the walk, and where symbolic links lead.
+  MailFiles mail_files;
 
   RunOutcome outcome;
 

@@ -286,6 +286,9 @@ class FaultHost : public Host {
                    std::vector<DirEntry>* entries) override {
     return base_.FindFiles(dir, pattern, attributes, entries);
   }
+  Status ResolvePath(const std::string& path, std::string* real, bool* is_link) override {
+    return base_.ResolvePath(path, real, is_link);
+  }
   bool SameFileSystem(const std::string& a, const std::string& b) override {
     return base_.SameFileSystem(a, b);
   }
