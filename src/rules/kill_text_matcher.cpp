@@ -15,6 +15,7 @@ namespace {
 // UTF-8 characters below this look their class up in one flat table.
 constexpr char32_t kUtf8FlatLimit = 0x800;
 
+
 bool AdmitsNetmail(RuleScope scope) { return scope == kScopeNetmail || scope == kScopeBoth; }
 bool AdmitsEchomail(RuleScope scope) { return scope == kScopeEchomail || scope == kScopeBoth; }
 
@@ -54,13 +55,15 @@ void KillTextMatcher::Build(const std::vector<TextRule>& rules) {
     for (char ch : rule.text) symbols.text.push_back(upper.Map(static_cast<unsigned char>(ch)));
     folded.push_back(std::move(symbols));
   }
-  Build(folded);
+  BuildSymbols(folded, false);
   for (unsigned b = 0; b < 256; ++b) {
     byte_coding_.byte_class[b] = ClassOf(upper.Map(static_cast<unsigned char>(b)));
   }
 }
 
-void KillTextMatcher::Build(const std::vector<SymbolRule>& rules) {
+void KillTextMatcher::Build(const std::vector<SymbolRule>& rules) { BuildSymbols(rules, true); }
+
+void KillTextMatcher::BuildSymbols(const std::vector<SymbolRule>& rules, bool skip_class) {
   *this = KillTextMatcher();
 
   // Compact alphabet: one class for each symbol that occurs in a rule, in
@@ -79,7 +82,7 @@ void KillTextMatcher::Build(const std::vector<SymbolRule>& rules) {
           fresh.push_back(c);
         }
       }
-      if (classes + fresh.size() > 0xFFFF) {
+      if (classes + fresh.size() > 0xFFFE) {
         usable[i] = 0;
         continue;
       }
@@ -87,6 +90,7 @@ void KillTextMatcher::Build(const std::vector<SymbolRule>& rules) {
     }
     symbol_class_.assign(class_of.begin(), class_of.end());
     std::sort(symbol_class_.begin(), symbol_class_.end());
+    if (skip_class) skip_class_ = static_cast<uint16_t>(classes++);
     while ((1u << shift_) < classes) ++shift_;
   }
   for (unsigned b = 0; b < 256; ++b) byte_coding_.byte_class[b] = ClassOf(UnicodeUpper(b));
@@ -108,6 +112,9 @@ void KillTextMatcher::Build(const std::vector<SymbolRule>& rules) {
     }
     terminals.emplace_back(node, static_cast<int32_t>(i));
     max_length_ = std::max(max_length_, text.size());
+    size_t utf8_length = 0;
+    for (char32_t symbol : text) utf8_length += Utf8Length(symbol);
+    max_utf8_length_ = std::max(max_utf8_length_, utf8_length);
     if (AdmitsNetmail(rules[i].scope)) last_netmail_ = static_cast<int32_t>(i);
     if (AdmitsEchomail(rules[i].scope)) last_echomail_ = static_cast<int32_t>(i);
   }
@@ -197,6 +204,7 @@ void KillTextMatcher::Build(const std::vector<SymbolRule>& rules) {
       for (uint32_t w = trie.first_child[v]; w != 0; w = trie.next_sibling[w]) {
         row[trie.cls[w]] = static_cast<Entry>(new_id[w]);
       }
+      if (skip_class_ != 0) row[skip_class_] = static_cast<Entry>(new_id[v]);  // stays
     }
   };
   if (wide) fill_rows(dense32_); else fill_rows(dense16_);
@@ -258,20 +266,24 @@ KillTextMatcher::Coding KillTextMatcher::CodingFor(const CharsetCodec& codec) co
   return coding;
 }
 
-uint16_t KillTextMatcher::NextUtf8Class(const uint8_t** p, const uint8_t* end) const {
+uint16_t KillTextMatcher::SlowUtf8ClassAt(const uint8_t* q, const uint8_t* begin,
+                                          const uint8_t* end) const {
+  // The sequence holding the byte starts at the nearest byte before it, at
+  // most three back, that is no continuation byte.
+  const uint8_t* start = q;
+  while (start > begin && q - start < 3 && (*start & 0xC0) == 0x80) --start;
   size_t used = 0;
-  const char32_t c = DecodeUtf8(*p, static_cast<size_t>(end - *p), &used);
-  *p += used;
+  const char32_t c = DecodeUtf8(start, static_cast<size_t>(end - start), &used);
+  if (c >= kNotACharacter || start + used <= q) return 0;  // in no valid character
+  if (start + used - 1 > q) return skip_class_;
   if (c < kUtf8FlatLimit) return utf8_class_[c];
-  // Rules rarely hold characters beyond U+07FF; bytes that are no valid
-  // UTF-8 (kNotACharacter and above) are in no rule.
-  if (c >= kNotACharacter || symbol_class_.empty() || symbol_class_.back().first < kUtf8FlatLimit) {
-    return 0;
-  }
+  // Rules rarely hold characters beyond U+07FF.
+  if (symbol_class_.empty() || symbol_class_.back().first < kUtf8FlatLimit) return 0;
   return ClassOf(UnicodeUpper(c));
 }
 
 uint32_t KillTextMatcher::SparseStep(uint32_t state, uint16_t cls) const {
+  if (cls == skip_class_ && cls != 0) return state;
   for (;;) {
     if (state < dense_end_) {
       size_t at = (static_cast<size_t>(state) << shift_) | cls;
@@ -344,7 +356,7 @@ struct Walker {
     uint32_t s[N] = {};
     for (size_t i = 0; i < steps; ++i) {
       for (size_t k = 0; k < N; ++k) {
-        const uint16_t c = reader.At(begin[k][i]);
+        const uint16_t c = reader.At(begin[k] + i);
         const uint32_t t = s[k];
         if (t < output_begin) {
           s[k] = dense[(static_cast<size_t>(t) << shift) | c];
@@ -365,7 +377,7 @@ struct Walker {
 
 struct ByteReader {
   const uint16_t* byte_class;
-  uint16_t At(uint8_t b) const { return byte_class[b]; }
+  uint16_t At(const uint8_t* q) const { return byte_class[*q]; }
   uint16_t Next(const uint8_t** p, const uint8_t*) const { return byte_class[*(*p)++]; }
 };
 
@@ -378,44 +390,63 @@ void KillTextMatcher::Scan(const Coding& coding, const uint8_t* text, size_t len
     const KillTextMatcher* m;
     uint32_t Step(uint32_t s, uint16_t c) const { return m->SparseStep(s, c); }
   } stepper{this};
-  // UTF-8: one character at a time, ASCII straight through the flat table.
+  // UTF-8 byte by byte: a character's class at its last byte, the skip
+  // class (the state stays) at the bytes before it, class 0 at a byte that
+  // belongs to no valid character.  Each byte's class depends on its
+  // neighbours in the whole text, never on where a part of it starts, so
+  // a long text is cut into parts as bytes are.  ASCII goes straight
+  // through the flat table, two-byte characters (Latin, Greek, Cyrillic
+  // ...) with a neighbour each, the rest the slow way.
   struct Utf8Reader {
     const KillTextMatcher* m;
-    const uint16_t* flat;
-    uint16_t Next(const uint8_t** p, const uint8_t* end) const {
-      if (**p < 0x80) return flat[*(*p)++];
-      return m->NextUtf8Class(p, end);
+    const uint16_t* flat;  // class of each character below U+0800, folded
+    uint16_t skip;
+    const uint8_t* begin;
+    const uint8_t* end;
+    uint16_t At(const uint8_t* q) const {
+      const unsigned b = q[0];
+      if (b < 0x80u) return flat[b];
+      const unsigned prev = q > begin ? q[-1] : 0u;
+      const unsigned next = q + 1 < end ? q[1] : 0u;
+      const bool pair_end = ((b & 0xC0u) == 0x80u) & (prev - 0xC2u < 0x1Eu);
+      const bool pair_start = (b - 0xC2u < 0x1Eu) & ((next & 0xC0u) == 0x80u);
+      uint16_t cls = pair_end ? flat[(prev & 0x1Fu) << 6 | (b & 0x3Fu)] : uint16_t{0};
+      cls = pair_start ? skip : cls;
+      if (!pair_end & !pair_start) cls = m->SlowUtf8ClassAt(q, begin, end);
+      return cls;
     }
+    uint16_t Next(const uint8_t** p, const uint8_t*) const { return At((*p)++); }
   };
   auto run = [&](const auto* dense) {
     using Entry = std::remove_cv_t<std::remove_pointer_t<decltype(dense)>>;
+    // A long text is scanned as kStreams parts, each but the last running
+    // on by the longest rule less one byte into the next, so every
+    // occurrence lies whole in one of them.  In UTF-8 the longest rule is
+    // counted in bytes (a letter and its capital take the same number).
+    const size_t longest = coding.utf8 ? max_utf8_length_ : max_length_;
+    const size_t overlap = longest > 0 ? longest - 1 : 0;
+    constexpr size_t kN = kStreams;
+    const bool split = length >= kN * overlap + kSplitMinimum;
+    const uint8_t* b[kN];
+    const uint8_t* e[kN];
+    const size_t part = split ? (length - overlap) / kN : 0;
+    for (size_t k = 0; k < kN; ++k) {
+      b[k] = text + k * part;
+      e[k] = k + 1 == kN ? text + length : text + (k + 1) * part + overlap;
+    }
     if (coding.utf8) {
-      const Utf8Reader reader{this, utf8_class_.data()};
+      const Utf8Reader reader{this, utf8_class_.data(), skip_class_, text, text + length};
       Walker<Entry, Stepper, Utf8Reader> walker{dense, reader, shift_, output_begin_,
                                                 dense_end_, output_end_, stepper};
-      walker.Single(text, text + length, visit);
+      if (split) walker.Interleaved(b, e, part + overlap, visit);
+      else walker.Single(text, text + length, visit);
       return;
     }
     const ByteReader reader{coding.byte_class.data()};
     Walker<Entry, Stepper, ByteReader> walker{dense, reader, shift_, output_begin_, dense_end_,
                                               output_end_, stepper};
-    // A long text is scanned as kStreams parts, each but the last running
-    // on by the longest rule less one byte into the next, so every
-    // occurrence lies whole in one of them.
-    const size_t overlap = max_length_ > 0 ? max_length_ - 1 : 0;
-    constexpr size_t kN = kStreams;
-    if (length >= kN * overlap + kSplitMinimum) {
-      const size_t part = (length - overlap) / kN;
-      const uint8_t* b[kN];
-      const uint8_t* e[kN];
-      for (size_t k = 0; k < kN; ++k) {
-        b[k] = text + k * part;
-        e[k] = k + 1 == kN ? text + length : text + (k + 1) * part + overlap;
-      }
-      walker.Interleaved(b, e, part + overlap, visit);
-    } else {
-      walker.Single(text, text + length, visit);
-    }
+    if (split) walker.Interleaved(b, e, part + overlap, visit);
+    else walker.Single(text, text + length, visit);
   };
   if (!dense16_.empty()) run(dense16_.data());
   else if (!dense32_.empty()) run(dense32_.data());

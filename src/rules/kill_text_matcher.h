@@ -22,8 +22,7 @@
 // would grow past its budget, keep only their trie edges and a failure
 // link.  Memory therefore stays bounded (a few MB) whatever the rules, and
 // a scan costs one table step per byte (per character in UTF-8).  A long
-// text in a byte coding is cut into a few overlapping parts whose scans
-// are interleaved.
+// text is cut into a few overlapping parts whose scans are interleaved.
 //
 // Build once, when the configuration has been read; scans are const and
 // allocate nothing (AllMatches excepted, which fills the caller's vector).
@@ -110,8 +109,12 @@ class KillTextMatcher {
   uint32_t SparseStep(uint32_t state, uint16_t cls) const;
   // The class of a folded symbol; 0 for one in no rule.
   uint16_t ClassOf(char32_t symbol) const;
-  // The class of the UTF-8 character at *p (moved past it).
-  uint16_t NextUtf8Class(const uint8_t** p, const uint8_t* end) const;
+  // UTF-8: the class of the byte at q of the text [begin, end) that is
+  // neither ASCII nor part of a two-byte character.
+  uint16_t SlowUtf8ClassAt(const uint8_t* q, const uint8_t* begin, const uint8_t* end) const;
+  // skip_class: a class whose step leaves every state as it is (UTF-8
+  // scans give it to the bytes before a character's last).
+  void BuildSymbols(const std::vector<SymbolRule>& rules, bool skip_class);
 
   // State numbering: [0, output_begin_) dense without output (0 = root),
   // [output_begin_, dense_end_) dense with output, [dense_end_,
@@ -121,7 +124,9 @@ class KillTextMatcher {
   uint32_t output_begin_ = 1, dense_end_ = 1, output_end_ = 1, state_count_ = 1;
   unsigned shift_ = 0;                // row stride is 1 << shift_ classes
   size_t max_length_ = 0;             // longest rule text, in symbols
+  size_t max_utf8_length_ = 0;        // ... and in UTF-8 bytes
   Coding byte_coding_;                // raw byte -> class (0: in no rule)
+  uint16_t skip_class_ = 0;           // 0: none (builds from TextRule)
   // Symbols of the rules and their classes, sorted by symbol.
   std::vector<std::pair<char32_t, uint16_t>> symbol_class_;
   // UTF-8: the class of each character below U+0800, folded.

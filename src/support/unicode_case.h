@@ -55,6 +55,11 @@ inline char32_t DecodeUtf8(const uint8_t* text, size_t length, size_t* used) {
   return kNotACharacter + b;
 }
 
+// The number of bytes of the UTF-8 form of c (a kNotACharacter value: one).
+constexpr size_t Utf8Length(char32_t c) {
+  return c < 0x80 || c >= kNotACharacter ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
 // Appends the UTF-8 form of c; a kNotACharacter value gives back its byte.
 void AppendUtf8(char32_t c, std::string* out);
 

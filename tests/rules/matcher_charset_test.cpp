@@ -116,5 +116,25 @@ TEST(KillTextMatcherCharsets, Utf8LettersAreWholeSymbols) {
   }
 }
 
+// Long UTF-8 texts are scanned in overlapping parts cut at any byte: a
+// rule of two- and three-byte letters must be found at every offset, and
+// a near miss nowhere.
+TEST(KillTextMatcherCharsets, FindsAUtf8RuleAtEveryOffsetOfALongText) {
+  KillTextMatcher matcher;
+  matcher.Build(std::vector<SymbolRule>{{kScopeBoth, U"ЯЯЯ"}, {kScopeBoth, U"ЁЖ—Ж"}});
+  const KillTextMatcher::Coding utf8{true, {}};
+  std::string filler;
+  while (filler.size() < 1100) filler += "hя";  // letters of one and two bytes
+  for (size_t length : {300u, 301u, 302u, 1000u}) {
+    for (size_t at = 0; at + 12 < length; at += (filler[at] == 'h' ? 1 : 2)) {
+      const std::string head = filler.substr(0, at);
+      std::string t = head + "Ёж—ж" + filler.substr(at, length - at - 10);
+      ASSERT_EQ(matcher.LastMatch(utf8, Bytes(t), t.size(), true), 1) << length << " at " << at;
+      t = head + "Ёж—з" + filler.substr(at, length - at - 10);
+      ASSERT_EQ(matcher.LastMatch(utf8, Bytes(t), t.size(), true), -1) << length << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace js

@@ -12,8 +12,6 @@
 namespace js {
 namespace {
 
-size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
 // Every code point: the C library's towupper (C.UTF-8) where towlower
 // takes it back and the UTF-8 length stays, else the character itself.
 TEST(UnicodeUpper, IsTheReversibleUpperCaseOfTheCLibrary) {
