@@ -406,8 +406,10 @@ void KillTextMatcher::Scan(const Coding& coding, const uint8_t* text, size_t len
     uint16_t At(const uint8_t* q) const {
       const unsigned b = q[0];
       if (b < 0x80u) return flat[b];
-      const unsigned prev = q > begin ? q[-1] : 0u;
-      const unsigned next = q + 1 < end ? q[1] : 0u;
+      // At either end of the text the byte itself stands in for its
+      // missing neighbour: no byte both starts and ends a character.
+      const unsigned prev = q[-static_cast<ptrdiff_t>(q > begin)];
+      const unsigned next = q[static_cast<ptrdiff_t>(q + 1 < end)];
       const bool pair_end = ((b & 0xC0u) == 0x80u) & (prev - 0xC2u < 0x1Eu);
       const bool pair_start = (b - 0xC2u < 0x1Eu) & ((next & 0xC0u) == 0x80u);
       uint16_t cls = pair_end ? flat[(prev & 0x1Fu) << 6 | (b & 0x3Fu)] : uint16_t{0};
