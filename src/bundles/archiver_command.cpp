@@ -26,12 +26,13 @@ std::string ShellQuote(std::string_view text) {
   return quoted;
 }
 
-std::string BuildUnpackCommand(std::string_view command, std::string_view bundle_path) {
+std::string BuildUnpackCommand(std::string_view command, std::string_view bundle_path,
+                               std::string_view pattern) {
   std::string line(command);
   line += ' ';
   line += ShellQuote(NotAnOption(bundle_path));
   line += ' ';
-  line += ShellQuote(kPacketMemberPattern);
+  line += ShellQuote(pattern);
   return line;
 }
 

@@ -26,8 +26,12 @@ constexpr std::string_view kPacketMemberPattern = "*.PKT";
 // The text in single quotes for /bin/sh; a quote inside becomes '\''.
 std::string ShellQuote(std::string_view text);
 
-// command + " " + quoted bundle path + " " + quoted "*.PKT".
-std::string BuildUnpackCommand(std::string_view command, std::string_view bundle_path);
+// The member pattern that asks for every member (to rebuild a bundle).
+constexpr std::string_view kEveryMemberPattern = "*";
+
+// command + " " + quoted bundle path + " " + quoted pattern ("*.PKT").
+std::string BuildUnpackCommand(std::string_view command, std::string_view bundle_path,
+                               std::string_view pattern = kPacketMemberPattern);
 
 // command + " " + quoted bundle path + " " + each packet name quoted, in
 // the order given.  packet_names are names in the current directory.

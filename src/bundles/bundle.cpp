@@ -10,6 +10,7 @@
 #include "bundles/archiver_command.h"
 #include "bundles/arcmail_name.h"
 #include "bundles/bundle_lines.h"
+#include "bundles/bundle_rebuild.h"
 #include "bundles/run_archiver.h"
 #include "filter/filter_packet.h"
 #include "filter/inbound.h"
@@ -122,26 +123,12 @@ void Repack(RunContext& ctx, const std::string& path, int type) {
     return;
   }
   ctx.output.LogLine(false, RepackingLine(type, path));
-  // The packer writes the bundle itself, which the dry run's host cannot
-  // hold back.
+  // The packer writes a bundle, which the dry run's host cannot hold back.
   if (ctx.dry_run) return;
-  std::vector<std::string> names;
-  for (const DirEntry& entry : WorkPackets(ctx.host)) names.push_back(entry.name);
-  // Packers write a new archive and rename it over the bundle: the bundle
-  // keeps its owner, group and mode all the same, for the mailer.
-  FileInfo before;
-  const bool known = ctx.host.GetFileInfo(path, &before).ok();
-  const bool packed = RunArchiver(ctx, BuildPackCommand(command, path, names), type, false).ok();
-  if (known) (void)ctx.host.SetOwner(path, before);
-  if (packed) return;
-  // A packer that failed without touching the bundle left every message in
-  // it.  One that wrote to it may have put some packets back: its spam
-  // copies stay filed, and the operator is asked to look.
-  FileInfo after;
-  if (known && ctx.host.GetFileInfo(path, &after).ok() && after.SameContentAs(before)) {
+  // Until the new bundle replaces it the old one is untouched: a failure
+  // leaves every message in it.
+  if (!RebuildBundle(ctx, path, type)) {
     KeepBundle(ctx, RepackFailedLine(ctx.filed_in_file.removed, path));
-  } else {
-    ctx.MailLeft(RepackChangedLine(path), /*report=*/true);
   }
 }
 

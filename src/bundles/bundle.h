@@ -23,16 +23,17 @@
 //   repack that left it untouched, no pack command, a bundle kept in
 //   inbound mode) has its spam copies withdrawn and its removals
 //   uncounted, with a "! " line in the log and the report: every message is
-//   still in it, and the next run files them once.  A packer that failed
-//   after writing to the bundle leaves the copies filed and asks the
-//   operator to check the bundle;
+//   still in it, and the next run files them once;
+// - a bundle is repacked by rebuilding it (bundles/bundle_rebuild.h): a
+//   new archive of the filtered packets and the members that are no
+//   packets replaces it in one step, so no old member stays beside its
+//   filtered copy;
 // - a bundle that cannot be opened for change (another user's) is left as
 //   it is, with a "! " line;
 // - a bundle that is a symbolic link is unpacked, repacked or deleted
 //   through its target, and only when that lies in the mail directory
 //   tree (run/mail_files.h); the link stays a link;
-// - a repacked bundle keeps its owner, group and mode (the packer may
-//   have written a new file);
+// - a repacked bundle keeps its owner, group and mode;
 // - an archive type without an unpack command is not run (the command
 //   processor would be asked to run the received file itself), and outside
 //   inbound mode a bundle whose type has no pack command is not filtered,

@@ -53,10 +53,6 @@ std::string RepackFailedLine(int32_t staying, const std::string& path) {
   return "! Repack failed, " + NumberText(staying) + " messages stay in the bundle: " + path;
 }
 
-std::string RepackChangedLine(const std::string& path) {
-  return "! Repack failed after writing to the bundle, check it: " + path;
-}
-
 std::string KeptInWorkLine(int packets_left, const std::string& path) {
   return "! " + NumberText(packets_left) + " PKT not moved to inbound, bundle kept: " + path;
 }

@@ -25,8 +25,6 @@ std::string NotRepackedLine(int type, const std::string& path);      // at repac
 std::string UnpackFailedLine(const std::string& path);
 // "! Repack failed, N messages stay in the bundle: PATH" (left unchanged).
 std::string RepackFailedLine(int32_t staying, const std::string& path);
-// "! Repack failed after writing to the bundle, check it: PATH".
-std::string RepackChangedLine(const std::string& path);
 std::string KeptInWorkLine(int packets_left, const std::string& path);
 std::string WorkUnreadableLine(const std::string& path);
 std::string WorkNotClearLine(const std::string& path);

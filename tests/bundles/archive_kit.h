@@ -113,6 +113,46 @@ inline std::string StoredAce(const std::vector<Member>& members) {
   return out;
 }
 
+// A ZIP archive of stored members, names exactly as given (directory
+// paths and "../" included, which the zip tool would not write).
+inline std::string StoredZip(const std::vector<Member>& members) {
+  std::string out, directory;
+  for (const auto& [name, data] : members) {
+    std::string common;
+    PutLe(&common, 20, 2);  // version needed
+    PutLe(&common, 0, 2);   // flags
+    PutLe(&common, 0, 2);   // stored
+    PutLe(&common, 0x2A2C0000, 4);  // DOS time and date
+    PutLe(&common, Crc32(data), 4);
+    PutLe(&common, static_cast<uint32_t>(data.size()), 4);
+    PutLe(&common, static_cast<uint32_t>(data.size()), 4);
+    PutLe(&common, static_cast<uint32_t>(name.size()), 2);
+    PutLe(&common, 0, 2);  // extra field
+    std::string central;
+    PutLe(&central, 0x02014B50, 4);
+    PutLe(&central, 20, 2);  // version made by
+    central += common;
+    PutLe(&central, 0, 2);  // comment
+    PutLe(&central, 0, 2);  // disk
+    PutLe(&central, 0, 2);  // internal attributes
+    PutLe(&central, 0, 4);  // external attributes
+    PutLe(&central, static_cast<uint32_t>(out.size()), 4);
+    directory += central + name;
+    PutLe(&out, 0x04034B50, 4);
+    out += common + name + data;
+  }
+  const auto offset = static_cast<uint32_t>(out.size());
+  out += directory;
+  PutLe(&out, 0x06054B50, 4);
+  PutLe(&out, 0, 4);  // disks
+  PutLe(&out, static_cast<uint32_t>(members.size()), 2);
+  PutLe(&out, static_cast<uint32_t>(members.size()), 2);
+  PutLe(&out, static_cast<uint32_t>(directory.size()), 4);
+  PutLe(&out, offset, 4);
+  PutLe(&out, 0, 2);  // comment
+  return out;
+}
+
 // An archiver as the demo configuration sets it up, with the commands that
 // make and read archives in tests.
 struct ArchiverKit {

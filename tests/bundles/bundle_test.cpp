@@ -171,6 +171,57 @@ TEST(ProcessBundle, TinyPacketsAreCountedNotFilteredAndNothingIsRepacked) {
   EXPECT_EQ(w.ctx.counters.packet_count, 0);  // the filter never saw them
 }
 
+// The bundle is rebuilt into a new archive that replaces it in one step;
+// until then it is untouched.  Whatever stops the rebuild (the unpack of
+// every member, a member that clashes with a file of the program's own, a
+// packer that fails, writes no archive of the type or nothing at all, the
+// rename) leaves the bundle as it was, no new archive beside it, and the
+// junk's spam copies withdrawn.
+TEST(ProcessBundle, RebuildThatCannotFinishLeavesTheBundleAsItWas) {
+  struct Case {
+    const char* name;
+    const char* member;  // written by the unpack of every member ("*")
+    const char* pack;
+    const char* failing_rename;
+  };
+  const Case cases[] = {
+      {"member unpack fails", "exit 5", "zip -jq", ""},
+      {"member clashes with returned netmail", "echo member > 1.msg", "zip -jq", ""},
+      {"packer fails", "true", "sh -c 'exit 3' sh", ""},
+      {"packer writes no ZIP", "true", "sh -c 'echo junk > \"$1\"' sh", ""},
+      {"packer writes nothing", "true", "true", ""},
+      {"rename fails", "true", "sh -c 'printf \"PK\\003\\004\" > \"$1\"' sh", "JUNKSIFT.NEW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Work w;
+    testing::PktMessage spam;
+    spam.subject = "Buy now";
+    w.dir.Write("src/A.PKT", testing::MakePacket({testing::PktMessage{}, spam}));
+    const std::string bundle = "PK\x03\x04 stands for a zip bundle";
+    w.dir.Write("mail/0001F00D.MO0", bundle);
+    w.dir.Write("TMP/1.msg", "returned");  // no NETMAIL directory: returns go here
+    w.dir.MakeDir("SPAMMED");
+    w.ctx.home_dir = w.dir.path() + "/";
+    w.ctx.config.kill_subject.push_back({kScopeBoth, "BUY NOW"});
+    w.ctx.config.unpack_commands[kArchiveZip] =
+        "sh -c 'cp " + w.dir.Path("src/A.PKT") + " A.PKT; [ \"$2\" != \"*\" ] || " + c.member +
+        "' sh";
+    w.ctx.config.pack_commands[kArchiveZip] = c.pack;
+    if (*c.failing_rename) w.host.FailRename(c.failing_rename, kDosAccessDenied);
+
+    ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+    const std::string out = w.host.recorded().out;
+    EXPECT_NE(out.find("! Repack failed, 1 messages stay in the bundle: "), std::string::npos)
+        << out;
+    EXPECT_EQ(w.dir.Read("mail/0001F00D.MO0"), bundle);
+    EXPECT_EQ(Names(w.dir.Path("mail")), std::vector<std::string>{"0001F00D.MO0"});
+    EXPECT_EQ(w.dir.Read("TMP/1.msg"), "returned");
+    EXPECT_FALSE(w.dir.Exists("SPAMMED/00000001.PKT"));  // withdrawn
+    EXPECT_EQ(w.ctx.counters.spam_count, 0);
+  }
+}
+
 TEST(ProcessBundle, InboundModeHandsTinyPacketsOverAndDeletesTheBundle) {
   Work w;
   w.dir.MakeDir("in");

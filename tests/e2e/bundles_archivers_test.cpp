@@ -94,6 +94,67 @@ TEST_P(ArchiverRoundTrip, RepackScriptPutsTheMessageBack) {
   EXPECT_EQ(SubjectsOf(PacketsIn(out.path())), want);
 }
 
+// How a kit's archiver stores and restores directory paths ("$ARC" is the
+// archive); empty for one that stores none (arc).
+struct PathCommands {
+  std::string create, extract;
+};
+PathCommands PathCommandsOf(const ArchiverKit& kit) {
+  if (kit.name == "zip") return {"zip -q \"$ARC\"", "unzip -oq \"$ARC\""};
+  if (kit.name == "sevenzip") return {kit.create, "7z x -y \"$ARC\" >/dev/null"};
+  if (kit.name == "arj") return {kit.create, "arj x -y \"$ARC\" >/dev/null"};
+  if (kit.name == "lzh" || kit.name == "jlha") return {kit.create, "jlha xf \"$ARC\" >/dev/null"};
+  return {};
+}
+
+// Every file below dir, by its path relative to dir, with its bytes.
+std::vector<Member> FilesBelow(const std::string& dir) {
+  std::vector<Member> files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file())
+      files.emplace_back(fs::relative(e.path(), dir).string(), TempDir::ReadFile(e.path().string()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A packet stored with a directory path is unpacked flat; the repacked
+// bundle holds its filtered copy only, with no old member beside it.
+TEST_P(ArchiverRoundTrip, MembersStoredWithPathsLeaveNoOldCopy) {
+  const ArchiverKit& kit = GetParam();
+  if (!KitAvailable(kit)) GTEST_SKIP() << kit.needs << " not installed";
+  const PathCommands paths = PathCommandsOf(kit);
+  if (paths.create.empty()) GTEST_SKIP() << kit.name << " stores no directory paths";
+  ProgramDir prog;
+  const std::string bundle = prog.Path("mail/0001F00D.MO0");
+  prog.WriteConfig(BundleConfig(ArchiverLines(kit.type, kit.unpack, kit.pack)));
+  WriteSourceFiles(prog.root());
+  fs::create_directories(prog.Path("src/sub/dir"));
+  fs::rename(prog.Path("src/0000AAAA.PKT"), prog.Path("src/sub/dir/0000AAAA.PKT"));
+  prog.root().MakeDir("mail");
+  ArchiverKit with_paths = kit;
+  with_paths.create = paths.create;
+  ASSERT_EQ(CreateArchive(with_paths, prog.Path("src"), bundle,
+                          {"sub/dir/0000AAAA.PKT", "0000bbbb.pkt", "README.TXT"})
+                .exit_code,
+            0);
+
+  RunOutput r = prog.Run({prog.Path("mail/*.*")});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  TempDir out;
+  RunCommand("cd " + ShellQuote(out.path()) + " && ARC=" + ShellQuote(bundle) + " && " +
+             paths.extract);
+  const std::vector<Member> files = FilesBelow(out.path());
+  std::vector<std::string> names;
+  for (const auto& f : files) names.push_back(f.first);
+  EXPECT_EQ(names, kSourceFiles);
+  EXPECT_EQ(SubjectsOf(files), kKept);
+  // Nothing beside it: no new archive left over, no packer's backup.
+  std::vector<std::string> in_mail;
+  for (const auto& e : fs::directory_iterator(prog.Path("mail")))
+    in_mail.push_back(e.path().filename().string());
+  EXPECT_EQ(in_mail, std::vector<std::string>{"0001F00D.MO0"});
+}
+
 INSTANTIATE_TEST_SUITE_P(DemoArchivers, ArchiverRoundTrip,
                          ::testing::ValuesIn(DemoArchivers()),
                          [](const auto& param_info) { return param_info.param.name; });

@@ -57,5 +57,34 @@ TEST(BundlesCrashMail, TossesTheKeptMessagesOfARepackedBundle) {
       << log;
 }
 
+// Members stored with directory paths are unpacked flat: the repacked
+// bundle holds each kept message once, no old member with its junk, the
+// member that is no packet, and nothing escaped the work directory.
+TEST(BundlesCrashMail, MembersStoredWithPathsLeaveNoOldCopy) {
+  if (!HaveProgram("crashmail") || !KitAvailable(DemoArchivers().front()))
+    GTEST_SKIP() << "crashmail or zip/unzip not installed";
+  const ArchiverKit zip = DemoArchivers().front();
+  ProgramDir prog;
+  prog.WriteConfig(BundleConfig(ArchiverLines("ZIP", zip.unpack, zip.pack)));
+  const std::string bundle = prog.Path("mail/0001F00D.MO0");
+  prog.root().Write("mail/0001F00D.MO0",
+                    StoredZip({{"sub/dir/33333333.pkt", PacketOf({"Hello A", kJunkSubject})},
+                               {"../../0000bbbb.pkt", PacketOf({kJunkSubject, "Hello B"})},
+                               {"docs/README.TXT", "not mail\r\n"},
+                               {"0000AAAA.PKT", PacketOf({"Hello C", kJunkSubject})}}));
+  RunOutput r = prog.Run({prog.Path("mail/*.*")});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+
+  std::string log;
+  EXPECT_EQ(TossBundle(bundle, &log),
+            (std::vector<std::string>{"Hello A", "Hello B", "Hello C"}))
+      << log;
+  EXPECT_EQ(RunCommand("unzip -Z1 " + ShellQuote(bundle)).out,
+            "0000AAAA.PKT\n0000bbbb.pkt\n33333333.pkt\nREADME.TXT\n");
+  for (const std::string& dir : {prog.root().path(), prog.prog(), prog.Path("mail")})
+    EXPECT_FALSE(fs::exists(dir + "/0000bbbb.pkt")) << dir;
+  EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 3u);
+}
+
 }  // namespace
 }  // namespace js::testing

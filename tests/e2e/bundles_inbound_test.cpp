@@ -208,8 +208,8 @@ TEST_F(BundleRun, NormalRunNeverRepacksWhatFailedToUnpack) {
 // counts and reports only what really left the mail; the junk's spam
 // copies are withdrawn, so no run files them twice.
 TEST_F(BundleRun, FailingPackerLeavesTheBundleAndWithdrawsItsCopies) {
-  // Packs every bundle but the Tuesday one.
-  prog.root().Write("prog/pack", "case \"$1\" in *.TU0) exit 3;; esac\nexec zip -jq \"$@\"\n");
+  // Packs every bundle but the Tuesday one (which holds 0000BBBB.PKT).
+  prog.root().Write("prog/pack", "case \"$*\" in *0000BBBB.PKT*) exit 3;; esac\nexec zip -jq \"$@\"\n");
   prog.root().MakeDir("netmail");
   const std::string config = BundleConfig("NETMAIL " + prog.Path("netmail") + "\r\n");
   prog.WriteConfig(config + ArchiverLines("ZIP", ZipKit().unpack, "sh ../pack"));
