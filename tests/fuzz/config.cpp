@@ -43,7 +43,8 @@ bool Same(const Configuration& a, const Configuration& b) {
          a.unpack_commands == b.unpack_commands && a.pack_commands == b.pack_commands &&
          SameRules(a.kill_from, b.kill_from) && SameRules(a.kill_to, b.kill_to) &&
          SameRules(a.kill_subject, b.kill_subject) && SameRules(a.kill_kludge, b.kill_kludge) &&
-         SameRules(a.kill_text, b.kill_text) && a.inbound_mode == b.inbound_mode;
+         SameRules(a.kill_text, b.kill_text) && a.inbound_mode == b.inbound_mode &&
+         a.charset == b.charset && a.config_charset == b.config_charset;
 }
 
 template <typename Rules>

@@ -7,7 +7,8 @@
 //
 // Checked: the index and every message read through the small window equal
 // those read whole; the index rows tile the packet from the header on; the
-// rule test and the kludge walk stay inside the text; and the rewrite
+// rule test (plain, and in the character set each message names) and the
+// kludge walk stay inside the text; and the rewrite
 // loses and invents nothing: kept + removed = original, byte for byte
 // (only a missing or half terminator is made whole), every spam packet is
 // the header, its message and a terminator, and the rewritten packet
@@ -23,6 +24,7 @@
 #include "ftn/packet_bytes.h"
 #include "ftn/packet_header.h"
 #include "ftn/packet_plan.h"
+#include "rules/kill_rules.h"
 #include "rules/kill_text_matcher.h"
 #include "rules/rules.h"
 
@@ -32,6 +34,10 @@ namespace {
 struct Rules {
   Configuration config;
   KillTextMatcher matcher;
+  // The same rules with character sets: each message is read in the set
+  // its CHRS or CODEPAGE kludge names.
+  Configuration charset_config;
+  KillRules charset_rules;
   Rules() {
     config.kill_from = {{kScopeBoth, "SPAMMER"}, {kScopeNetmail, ""}};
     config.kill_to = {{kScopeEchomail, "ALL"}};
@@ -42,6 +48,10 @@ struct Rules {
                         {kScopeNetmail, "CHEAP"}, {kScopeBoth, "\x01" "PID"},
                         {kScopeBoth, "AREA:"}};
     matcher.Build(config.kill_text);
+    charset_config = config;
+    charset_config.charset = Charset::kCp866;
+    charset_config.config_charset = Charset::kCp437;
+    charset_rules.Build(charset_config);
   }
 };
 
@@ -109,6 +119,9 @@ bool CheckMessage(const Rules& rules, const PackedMessage& m) {
   const MatchResult match = TestMessage(rules.config, rules.matcher, m);
   FUZZ_CHECK(match.area_name.size() <= kAreaNameMax, "area name limit");
   FUZZ_CHECK(match.matched_kludge.size() <= 128, "kludge line limit");
+  FUZZ_CHECK(match.text == !match.matched_text.empty(), "a KILLTEXT hit names its rule");
+  const MatchResult in_set = rules.charset_rules.Test(m);
+  FUZZ_CHECK(in_set.text == !in_set.matched_text.empty(), "a KILLTEXT hit names its rule");
   size_t position = 0;
   AreaLabel(m, &position);
   FUZZ_CHECK(position <= m.text.size(), "area line inside the text");
