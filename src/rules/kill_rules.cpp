@@ -93,8 +93,8 @@ void KillRules::Build(const Configuration& config) {
                                   std::string(CharsetName(mail_set_))});
     }
   }
-  const CharsetCodec& file_set = *codecs_[static_cast<size_t>(sets_[static_cast<size_t>(config.RuleCharset())].read_as)];
-  const CharsetCodec& mail_set = *codecs_[static_cast<size_t>(mail_set_)];
+  const CharsetCodec& file_set = CodecOf(config.RuleCharset());
+  const CharsetCodec& mail_set = CodecOf(mail_set_);
 
   // A rule text: read in the file's set, cut to max characters, folded.
   auto read = [&](const std::string& written, size_t max, std::u32string* folded) {

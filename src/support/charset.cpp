@@ -92,7 +92,13 @@ std::optional<CharsetCodec> CharsetCodec::Load(Charset set) {
   CharsetCodec codec;
   codec.set_ = set;
   if (set == Charset::kUtf8) return codec;
-  if (!DecodeBytes(kNames[static_cast<size_t>(set)].iconv, &codec.chars_)) return std::nullopt;
+  if (set == Charset::kLatin1) {
+    // Byte b is U+00bb by the set's definition: the set that is always
+    // there, whatever iconv can load.
+    for (unsigned b = 0; b < 256; ++b) codec.chars_[b] = b;
+  } else if (!DecodeBytes(kNames[static_cast<size_t>(set)].iconv, &codec.chars_)) {
+    return std::nullopt;
+  }
   for (unsigned b = 0; b < 256; ++b) {
     const char32_t c = codec.chars_[b];
     codec.by_char_.emplace_back(c, static_cast<uint8_t>(b));

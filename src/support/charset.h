@@ -37,7 +37,8 @@ std::string_view CharsetName(Charset set);
 // kNotACharacter plus the byte.
 class CharsetCodec {
  public:
-  // The tables of set; nothing when iconv cannot convert it.
+  // The tables of set; nothing when iconv cannot convert it (UTF-8 and
+  // LATIN-1 need no iconv and are always there).
   static std::optional<CharsetCodec> Load(Charset set);
 
   Charset charset() const { return set_; }
