@@ -64,7 +64,9 @@ void KillTextMatcher::Build(const std::vector<TextRule>& rules) {
 void KillTextMatcher::Build(const std::vector<SymbolRule>& rules) { BuildSymbols(rules, true); }
 
 void KillTextMatcher::BuildSymbols(const std::vector<SymbolRule>& rules, bool skip_class) {
+  const size_t dense_budget = dense_budget_;
   *this = KillTextMatcher();
+  dense_budget_ = dense_budget;
 
   // Compact alphabet: one class for each symbol that occurs in a rule, in
   // order of first occurrence.  Classes are 16 bits: a rule that would
@@ -166,7 +168,7 @@ void KillTextMatcher::BuildSymbols(const std::vector<SymbolRule>& rules, bool sk
   // Dense rows for a breadth-first prefix of the states, within budget.
   const bool wide = n > 65536;
   const size_t row_bytes = stride * (wide ? sizeof(uint32_t) : sizeof(uint16_t));
-  const size_t dense_count = std::min(n, std::max<size_t>(1, kDenseBudgetBytes / row_bytes));
+  const size_t dense_count = std::min(n, std::max<size_t>(1, dense_budget_ / row_bytes));
   std::vector<uint8_t> dense(n, 0);
   for (size_t i = 0; i < dense_count; ++i) dense[order[i]] = 1;
 

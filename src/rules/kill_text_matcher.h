@@ -97,6 +97,9 @@ class KillTextMatcher {
 
   // Byte budget of the dense transition table.
   static constexpr size_t kDenseBudgetBytes = size_t{3} << 20;
+  // The budget for the builds that follow (tests and fuzzing make it small,
+  // so that deep states of small rule sets run on their sparse edges).
+  void set_dense_budget(size_t bytes) { dense_budget_ = bytes; }
   // Texts at least kSplitMinimum bytes longer than kStreams times the
   // longest rule are scanned as kStreams overlapping parts stepped in turn
   // (independent chains of table loads run faster than one).
@@ -123,6 +126,7 @@ class KillTextMatcher {
   // one of its failure-chain suffixes.
   uint32_t output_begin_ = 1, dense_end_ = 1, output_end_ = 1, state_count_ = 1;
   unsigned shift_ = 0;                // row stride is 1 << shift_ classes
+  size_t dense_budget_ = kDenseBudgetBytes;
   size_t max_length_ = 0;             // longest rule text, in symbols
   size_t max_utf8_length_ = 0;        // ... and in UTF-8 bytes
   Coding byte_coding_;                // raw byte -> class (0: in no rule)

@@ -2,13 +2,15 @@
 // text, the rules it finds are exactly those found by searching for each
 // admitted rule on its own, in the text folded the same way.
 //
-// Input: byte 0 picks how texts are compared: below 0x80 through the
+// Input: byte 0 picks how texts are compared: with bit 7 clear through the
 // program's upper-case table (SearchBufferNoCase is the plain search);
-// otherwise in character set (byte 0 & 0x7F) % 15, each character in
-// Unicode upper case (CharsetCodec::Folded is the plain fold).  Then rule
-// lines, an empty line, and the message text.  A rule line is its scope
-// byte (N netmail, E echomail, anything else both) and its text, read in
-// the same set.
+// with it set in character set (byte 0 & 0x3F) % 15, each character in
+// Unicode upper case (CharsetCodec::Folded is the plain fold).  Bit 6 set
+// shrinks the automaton's dense table to 16 times byte 1 bytes, so most
+// states run on their sparse edges.  Then (after byte 1 when bit 6 is set)
+// rule lines, an empty line, and the message text.  A rule line is its
+// scope byte (N netmail, E echomail, anything else both) and its text,
+// read in the same set.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -68,11 +70,12 @@ void Compare(const KillTextMatcher& matcher, const KillTextMatcher::Coding& codi
   }
 }
 
-void ByteTable(const std::vector<RuleLine>& lines, std::string_view text) {
+void ByteTable(const std::vector<RuleLine>& lines, std::string_view text, size_t budget) {
   std::vector<TextRule> rules;
   for (const RuleLine& line : lines)
     rules.push_back({line.scope, Cut(UpCaseText(line.text), kTextRuleMax)});
   KillTextMatcher matcher;
+  matcher.set_dense_budget(budget);
   matcher.Build(rules);
   Compare(matcher, matcher.ByteCoding(), text, [&](bool is_netmail) {
     std::vector<int> expected;
@@ -95,7 +98,8 @@ const CharsetCodec* Codec(Charset set) {
   return codec ? &*codec : nullptr;
 }
 
-void Characters(Charset set, const std::vector<RuleLine>& lines, std::string_view text) {
+void Characters(Charset set, const std::vector<RuleLine>& lines, std::string_view text,
+                size_t budget) {
   const CharsetCodec* codec = Codec(set);
   if (codec == nullptr) return;  // iconv lacks the set here
   std::vector<SymbolRule> rules;
@@ -107,6 +111,7 @@ void Characters(Charset set, const std::vector<RuleLine>& lines, std::string_vie
     rules.push_back({line.scope, folded.substr(0, kTextRuleMax)});
   }
   KillTextMatcher matcher;
+  matcher.set_dense_budget(budget);
   matcher.Build(rules);
   const std::u32string folded_text = codec->Folded(text);
   Compare(matcher, matcher.CodingFor(*codec), text, [&](bool is_netmail) {
@@ -124,12 +129,16 @@ void Characters(Charset set, const std::vector<RuleLine>& lines, std::string_vie
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  const bool small_table = (data[0] & 0x40) != 0;
+  if (small_table && size < 2) return 0;
+  const size_t budget = small_table ? size_t{16} * data[1] : KillTextMatcher::kDenseBudgetBytes;
+  const size_t skip = small_table ? 2 : 1;
+  std::string_view input(reinterpret_cast<const char*>(data + skip), size - skip);
   const std::vector<RuleLine> rules = TakeRules(&input);
-  if (data[0] < 0x80) {
-    ByteTable(rules, input);
+  if ((data[0] & 0x80) == 0) {
+    ByteTable(rules, input, budget);
   } else {
-    Characters(static_cast<Charset>((data[0] & 0x7F) % kCharsetCount), rules, input);
+    Characters(static_cast<Charset>((data[0] & 0x3F) % kCharsetCount), rules, input, budget);
   }
   return 0;
 }
