@@ -337,6 +337,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   // drops blanks, which must not touch a home directory holding one.
   MakeDirPath(host, "SPAMMED");
   ctx.highest_spam_number = LoadHighestSpamNumber(host, ctx.home_dir + "SPAMMED/HIGHEST.DAT");
+  ctx.spam_index.Load(host, ctx.home_dir + "SPAMMED/FILED.DAT");
   if (ctx.dry_run) {
     ctx.work_dir = scratch + "TMP/";  // bundles are unpacked here
     host.MakeDir(ctx.work_dir);

@@ -83,8 +83,9 @@ void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k
   LogRemovalBlock(ctx, job, k, message, match, removed, &area_label);
 
   RepackEntry entry;
-  archive.FileSpamPacket(job, k, &entry.spam_path, removed ? SpamCopy::kMoved : SpamCopy::kCopied);
-  entry.number = ctx.highest_spam_number;
+  const SpamFiling filing = archive.FileSpamPacket(job, k, &entry.spam_path,
+                                                  removed ? SpamCopy::kMoved : SpamCopy::kCopied);
+  entry.number = filing.number;
   if (!removed) {
     // Filed for the operator to look at, but still on its way: it is not
     // returned, counted or announced, and no script puts it back a second
@@ -93,6 +94,12 @@ void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k
     return;
   }
 
+  // Filed before with its script entries (a rerun after a kill): it was
+  // returned then too, and is only removed again.
+  if (filing.entered) {
+    SoundMatch(ctx);
+    return;
+  }
   if (match.is_netmail && ctx.config.net_return) ReturnNetmail(ctx, message);
 
   entry.spam_name = ZeroPadNumber(entry.number, 8) + ".PKT";
@@ -111,7 +118,7 @@ void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k
   // inbound, where the next run would remove it again.
   if (ctx.config.inbound_mode) entry.inbound_dir = ctx.config.inbound_dir;
   entry.extracted = ctx.host.Now();
-  archive.AddRepackEntry(entry);
+  archive.AddRepackEntry(entry, filing);
 
   SoundMatch(ctx);
 }

@@ -10,6 +10,11 @@
 // no repack entry and no sound, and does not make its bundle change.  The
 // message's fields reach the log, the report and the scripts through
 // MailFieldText: they can never start a line or a kludge there.
+//
+// A message the spam archive filed before, script entries and all (met
+// again after a run was killed before its packet was replaced), is
+// removed and counted again but not filed, returned or entered a second
+// time (filter/spam_archive.h).
 #pragma once
 
 #include <cstddef>

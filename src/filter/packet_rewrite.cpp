@@ -63,7 +63,6 @@ Status RewritePacket(RunContext& ctx, PacketJob& job) {
   if (host.GetFileInfo(packet_path, &owner).ok()) (void)host.SetOwner(temp_path, owner);
   pending.Add(host, temp_path, packet_path, {ExpandPath(current, ctx.home_dir + "SPAMMED/")},
               written);
-  if (pending.Full()) pending.Commit(host);
   return Status::Ok();
 }
 

@@ -12,14 +12,14 @@ namespace js {
 // terminator to a temporary file named by ctx.pending_packets
 // ("JUNKSIFT.TMP", "JS000001.TMP" ...) and queues its rename over the
 // packet there; the packet itself changes only when the queue is
-// committed (at once here when the queue is full).  The temporary file
+// committed (never here: the filter commits a full queue once the
+// packet's spam filing is all written).  The temporary file
 // lies in the work directory, or beside the packet when that is on another
 // file system.  The new packet gets the old one's owner, group and mode.
 // The packet is never deleted first: a crash leaves either the old or the
 // new packet.  A temporary that cannot be written (disk full, a directory
 // we may not write) is removed and the failure returned: nothing is
-// queued and the packet is untouched.  The queue's own commit, when full,
-// works as run/pending_packets.h says.
+// queued and the packet is untouched.
 Status RewritePacket(RunContext& ctx, PacketJob& job);
 
 }  // namespace js

@@ -1,9 +1,12 @@
 #include "filter/spam_archive.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "ftn/packet_plan.h"
+#include "support/digest.h"
 #include "support/text.h"
 
 namespace js {
@@ -13,62 +16,181 @@ namespace {
 constexpr const char* kFileSpamPacket = "FileSpamPacket";
 constexpr const char* kAddRepackEntry = "AddRepackEntry";
 
+std::string SpamName(int32_t number) { return ZeroPadNumber(number, 8) + ".PKT"; }
+
+class DigestSink : public ByteSink {
+ public:
+  Status Write(const uint8_t* data, size_t n) override {
+    digest.Add(data, n);
+    return Status::Ok();
+  }
+  Digest64 digest;
+};
+
+// Compares the bytes written to it with a file's, from its start.
+class CompareSink : public ByteSink {
+ public:
+  enum class Match { kSame, kStart, kOther };  // kStart: the file ends early
+
+  explicit CompareSink(File& file) : file_(file) {}
+  Status Write(const uint8_t* data, size_t n) override {
+    while (n > 0 && !other_ && !ended_) {
+      size_t got = 0;
+      if (!file_.Read(chunk_, std::min(n, sizeof chunk_), &got).ok()) {
+        other_ = true;
+      } else if (got == 0) {
+        ended_ = true;
+      } else if (std::memcmp(chunk_, data, got) != 0) {
+        other_ = true;
+      }
+      data += got;
+      n -= got;
+    }
+    return Status::Ok();
+  }
+  Match Result() {
+    if (other_) return Match::kOther;
+    if (ended_) return Match::kStart;
+    size_t got = 0;
+    return file_.Read(chunk_, 1, &got).ok() && got == 0 ? Match::kSame : Match::kOther;
+  }
+
+ private:
+  File& file_;
+  uint8_t chunk_[1 << 14];
+  bool other_ = false;
+  bool ended_ = false;
+};
+
 }  // namespace
 
 SpamArchive::SpamArchive(RunContext& ctx)
     : ctx_(ctx), dir_(ctx.home_dir + "SPAMMED/") {}
 
-int32_t SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
-                                    SpamCopy copy) {
+Status SpamArchive::WritePlanTo(PacketJob& job, const PacketPlan& plan, ByteSink& sink) {
+  if (in_buffer_) {
+    return sink.Write(reinterpret_cast<const uint8_t*>(buffer_.bytes.data()),
+                      buffer_.bytes.size());
+  }
+  // A message larger than the read window is read again, a window at a
+  // time.
+  return WritePlan(job.bytes, plan, sink);
+}
+
+uint64_t SpamArchive::DigestOf(PacketJob& job, const PacketPlan& plan) {
+  DigestSink sink;
+  // Where the packet lies is part of the key: the same bytes in another
+  // packet (a dupe) are another message.
+  for (const std::string* text : {&job.archive_name, &job.packet_name}) {
+    sink.digest.Add(reinterpret_cast<const uint8_t*>(text->c_str()), text->size() + 1);
+  }
+  if (Status status = WritePlanTo(job, plan, sink); !status.ok()) {
+    ctx_.FatalFileStop(status, kFileSpamPacket, job.packet_name);
+  }
+  // The n-th message of these bytes in the packet has a key of its own.
+  const uint64_t bytes = sink.digest.Value();
+  const uint64_t before = seen_[bytes]++;
+  return bytes + before * 0x9E3779B97F4A7C15ull;
+}
+
+bool SpamArchive::HoldsOrRestores(PacketJob& job, const PacketPlan& plan,
+                                  const std::string& path) {
+  Host& host = ctx_.host;
+  CompareSink::Match match = CompareSink::Match::kStart;  // a missing file
+  std::unique_ptr<File> file;
+  if (Status opened = host.OpenFile(path, OpenMode::kReadOnly, &file); opened.ok()) {
+    CompareSink sink(*file);
+    if (Status status = WritePlanTo(job, plan, sink); !status.ok()) {
+      ctx_.FatalFileStop(status, kFileSpamPacket, job.packet_name);
+    }
+    match = sink.Result();
+    file.reset();
+  } else if (opened.code() != kDosFileNotFound) {
+    return false;
+  }
+  if (match == CompareSink::Match::kOther) return false;
+  if (match == CompareSink::Match::kSame) return true;
+  // Missing or cut short: the number is this message's, written whole.
+  Status status = host.OpenFile(path, OpenMode::kCreate, &file);
+  if (status.ok()) {
+    FileSink sink(file.get());
+    status = WritePlanTo(job, plan, sink);
+  }
+  if (status.ok()) status = file->Close();
+  if (!status.ok()) ctx_.FatalFileStop(status, kFileSpamPacket, path);
+  return true;
+}
+
+SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
+                                       SpamCopy copy) {
   PhaseScope phase(ctx_.phases, Phase::kFile);
   Host& host = ctx_.host;
-  std::unique_ptr<File> file;
-  std::string name;
-  for (;;) {
-    if (ctx_.highest_spam_number == std::numeric_limits<int32_t>::max()) {
-      ctx_.FatalFileStop(Status::Error(kDosFileExists, "", "No spam number left"),
-                         kFileSpamPacket, dir_);
+  const PacketPlan plan = SpamPacketPlan(job.index, k);
+  // The usual case: the whole spam packet is made in memory once, for the
+  // digest and the one write.
+  in_buffer_ = PlanSize(plan) <= static_cast<int64_t>(job.bytes.window());
+  if (in_buffer_) {
+    buffer_.bytes.clear();
+    if (Status status = WritePlan(job.bytes, plan, buffer_); !status.ok()) {
+      ctx_.FatalFileStop(status, kFileSpamPacket, job.packet_name);
     }
-    ++ctx_.highest_spam_number;
-    name = ZeroPadNumber(ctx_.highest_spam_number, 8) + ".PKT";
-    *path = dir_ + name;
-    Status status = host.OpenFile(*path, OpenMode::kCreateNew, &file);
-    if (status.ok()) break;
-    // A number already taken (HIGHEST.DAT lost or older than the archive)
-    // moves on to the next one; anything else is fatal.
-    if (status.code() != kDosFileExists) ctx_.FatalFileStop(status, kFileSpamPacket, *path);
+  }
+  SpamFiling filing;
+  filing.digest = DigestOf(job, plan);
+
+  bool before = false;
+  SpamIndex::Filing known;
+  if (ctx_.spam_index.Find(filing.digest, &known)) {
+    *path = dir_ + SpamName(known.number);
+    before = HoldsOrRestores(job, plan, *path);
+    if (before) {
+      filing.number = known.number;
+      filing.entered = known.entered;
+      ctx_.highest_spam_number = std::max(ctx_.highest_spam_number, known.number);
+    }
+  }
+  if (!before) {
+    std::unique_ptr<File> file;
+    for (;;) {
+      if (ctx_.highest_spam_number == std::numeric_limits<int32_t>::max()) {
+        ctx_.FatalFileStop(Status::Error(kDosFileExists, "", "No spam number left"),
+                           kFileSpamPacket, dir_);
+      }
+      ++ctx_.highest_spam_number;
+      *path = dir_ + SpamName(ctx_.highest_spam_number);
+      Status status = host.OpenFile(*path, OpenMode::kCreateNew, &file);
+      if (status.ok()) break;
+      // A number already taken (HIGHEST.DAT lost or older than the
+      // archive) moves on to the next one; anything else is fatal.
+      if (status.code() != kDosFileExists) ctx_.FatalFileStop(status, kFileSpamPacket, *path);
+    }
+    filing.number = ctx_.highest_spam_number;
+    // Noted before the bytes go out: a rerun finds the number whatever
+    // moment a kill chose.
+    Status status = ctx_.spam_index.AddFiled(host, filing.digest, filing.number);
+    if (!status.ok()) {
+      file.reset();
+      (void)host.DeleteFile(*path);
+      ctx_.FatalFileStop(status, kFileSpamPacket, ctx_.spam_index.path());
+    }
+    FileSink sink(file.get());
+    status = WritePlanTo(job, plan, sink);
+    if (status.ok()) status = file->Close();
+    if (!status.ok()) {
+      // A partial copy is no spam packet: leave no file that looks like one.
+      file.reset();
+      host.DeleteFile(*path);
+      ctx_.FatalFileStop(status, kFileSpamPacket, *path);
+    }
   }
   ctx_.output.LogLine(false, (copy == SpamCopy::kMoved ? "  Moved to     : SPAMMED/"
                                                        : "  Copied to    : SPAMMED/") +
-                                name);
-
-  const PacketPlan plan = SpamPacketPlan(job.index, k);
-  Status status;
-  if (PlanSize(plan) <= static_cast<int64_t>(job.bytes.window())) {
-    // The usual case: the whole spam packet goes out in one write.
-    buffer_.bytes.clear();
-    status = WritePlan(job.bytes, plan, buffer_);
-    if (status.ok()) {
-      status = file->Write(reinterpret_cast<const uint8_t*>(buffer_.bytes.data()),
-                           buffer_.bytes.size());
-    }
-  } else {
-    // A message larger than the read window is copied a window at a time.
-    FileSink sink(file.get());
-    status = WritePlan(job.bytes, plan, sink);
-  }
-  if (status.ok()) status = file->Close();
-  if (!status.ok()) {
-    // A partial copy is no spam packet: leave no file that looks like one.
-    file.reset();
-    host.DeleteFile(*path);
-    ctx_.FatalFileStop(status, kFileSpamPacket, *path);
-  }
+                                 SpamName(filing.number) + (before ? ", filed before" : ""));
   // The copy goes with its packet: withdrawn when the packet stays as it
   // was after all.
   ctx_.pending_packets.NoteFiled(*path, copy == SpamCopy::kMoved);
   ctx_.filed_in_file.Add(*path, copy == SpamCopy::kMoved);
-  return ctx_.highest_spam_number;
+  return filing;
 }
 
 std::unique_ptr<File> SpamArchive::OpenScript(const char* name, const std::string& head) {
@@ -84,9 +206,10 @@ std::unique_ptr<File> SpamArchive::OpenScript(const char* name, const std::strin
   return file;
 }
 
-void SpamArchive::AddRepackEntry(const RepackEntry& entry) {
+void SpamArchive::AddRepackEntry(const RepackEntry& entry, const SpamFiling& filing) {
   batch_text_ += RepackBatchEntry(entry);
   shell_text_ += RepackShellEntry(entry);
+  ctx_.spam_index.AddEntered(filing.digest, filing.number);
 }
 
 void SpamArchive::AppendScript(const char* name, const std::string& head, std::string* text) {
@@ -102,11 +225,16 @@ void SpamArchive::Flush() {
   PhaseScope phase(ctx_.phases, Phase::kFile);
   AppendScript("REPACK.BAT", RepackBatchHead(), &batch_text_);
   AppendScript("REPACK.SH", RepackShellHead(), &shell_text_);
+  // Only once both scripts hold the entries.
+  if (Status status = ctx_.spam_index.WriteEntered(ctx_.host); !status.ok()) {
+    ctx_.FatalFileStop(status, kAddRepackEntry, ctx_.spam_index.path());
+  }
 }
 
 void SpamArchive::DropEntries() {
   batch_text_.clear();
   shell_text_.clear();
+  ctx_.spam_index.DropEntered();
 }
 
 }  // namespace js

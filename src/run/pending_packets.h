@@ -14,7 +14,10 @@
 // Commit() must run before anything that depends on a packet's final
 // content or name (repacking or deleting a bundle, the inbound hand-over,
 // clearing the work directory, the end of the walk, giving up a node's
-// busy flag).  The filter commits on its own when Full().
+// busy flag).  The filter commits on its own when Full(), after the
+// packet in hand's spam filing, scripts and index records are written
+// (filter/spam_archive.h): a commit never replaces a packet whose filing
+// is only half written.
 //
 // A packet and its spam copies go together.  While a packet is in hand
 // (BeginPacket) the spam archive notes here what it files for it; Add()

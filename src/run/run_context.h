@@ -19,6 +19,7 @@
 #include "run/pending_packets.h"
 #include "run/run_counters.h"
 #include "run/run_outcome.h"
+#include "run/spam_index.h"
 #include "support/clock.h"
 #include "support/phase_clock.h"
 
@@ -65,6 +66,7 @@ struct RunContext {
   bool dry_run = false;
 
   int32_t highest_spam_number = 0;
+  SpamIndex spam_index;  // what SPAMMED holds, loaded at start-up
   bool netmail_dir_missing = false;  // NETMAIL names no directory (said once)
   bool walk_stopped = false;         // a stop signal ended the walk (said once)
   bool bundle_changed = false;

@@ -1,7 +1,8 @@
-// No message is ever lost: the real program is killed with SIGKILL at
-// random moments while it filters a mail directory; afterwards every
-// original message must still stand whole in its packet or in the spam
-// archive, and a run to the end must then finish the work.
+// No message is ever lost, and none is filed twice: the real program is
+// killed with SIGKILL at random moments while it filters a mail directory;
+// afterwards every original message must still stand whole in its packet
+// or in the spam archive, and a run to the end must then finish the work,
+// leaving every removed message in the spam archive exactly once.
 #include <signal.h>
 #include <unistd.h>
 
@@ -67,6 +68,26 @@ std::string AllOf(const std::string& dir) {
   return all;
 }
 
+// The spam packets of the archive, by path.
+std::vector<std::pair<std::string, std::string>> SpamPackets(const ProgramDir& prog) {
+  std::vector<std::pair<std::string, std::string>> filed;
+  if (!fs::exists(prog.prog("SPAMMED"))) return filed;
+  for (const auto& e : fs::directory_iterator(prog.prog("SPAMMED"))) {
+    if (e.path().extension() == ".PKT")
+      filed.emplace_back(e.path().string(), TempDir::ReadFile(e.path().string()));
+  }
+  return filed;
+}
+
+// How many spam packets hold the message.
+int CopiesOf(const std::vector<std::pair<std::string, std::string>>& filed,
+             const std::string& message) {
+  int copies = 0;
+  for (const auto& [name, bytes] : filed)
+    if (bytes.find(message) != std::string::npos) ++copies;
+  return copies;
+}
+
 void LayOutMail(ProgramDir& prog, const Mail& mail) {
   fs::remove_all(prog.Path("mail"));
   fs::remove_all(prog.prog("SPAMMED"));
@@ -104,8 +125,7 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
   const auto start = Clock::now();
   ASSERT_EQ(WaitExit(Start(prog)), 0);
   const auto full = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-  const std::string spammed = AllOf(prog.prog("SPAMMED"));
-  for (const std::string& m : mail.spam) ASSERT_NE(spammed.find(m), std::string::npos);
+  for (const std::string& m : mail.spam) ASSERT_EQ(CopiesOf(SpamPackets(prog), m), 1);
 
   std::mt19937 random(20250101);
   std::uniform_int_distribution<int64_t> when(0, full.count());
@@ -122,14 +142,7 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
 
     const std::string in_mail = AllOf(prog.Path("mail"));
     const std::string in_archive = AllOf(prog.prog("SPAMMED"));
-    std::vector<std::pair<std::string, std::string>> filed;
-    if (fs::exists(prog.prog("SPAMMED"))) {
-      for (const auto& e : fs::directory_iterator(prog.prog("SPAMMED"))) {
-        if (e.path().extension() == ".PKT") {
-          filed.emplace_back(e.path().string(), TempDir::ReadFile(e.path().string()));
-        }
-      }
-    }
+    const auto filed = SpamPackets(prog);
     for (const std::string& m : mail.ham) {
       ASSERT_NE(in_mail.find(m), std::string::npos) << "a kept message is gone, round " << round
                                                     << ", killed after " << delay << " us";
@@ -140,18 +153,23 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
           << "a removed message is gone, round " << round << ", killed after " << delay << " us";
     }
 
-    // A run to the end finishes the work; what the killed run filed may
-    // stay filed twice, nothing is overwritten.
+    // A run to the end finishes the work: every removed message is in the
+    // archive once, whatever moment the kill chose (between taking a spam
+    // number and noting it, between noting it and writing the spam packet,
+    // before or after the scripts, the sync or the renames).  Nothing
+    // filed is overwritten; a spam packet the kill cut short is completed.
     ASSERT_EQ(WaitExit(Start(prog)), 0) << "round " << round;
     const std::string after = AllOf(prog.Path("mail"));
-    const std::string archive = AllOf(prog.prog("SPAMMED"));
+    const auto archive = SpamPackets(prog);
     for (const std::string& m : mail.ham) ASSERT_NE(after.find(m), std::string::npos);
     for (const std::string& m : mail.spam) {
       ASSERT_EQ(after.find(m), std::string::npos) << "round " << round;
-      ASSERT_NE(archive.find(m), std::string::npos) << "round " << round;
+      ASSERT_EQ(CopiesOf(archive, m), 1)
+          << "round " << round << ", killed after " << delay << " us";
     }
     for (const auto& [name, bytes] : filed) {
-      EXPECT_EQ(TempDir::ReadFile(name), bytes) << "spam packet overwritten, round " << round;
+      EXPECT_EQ(TempDir::ReadFile(name).compare(0, bytes.size(), bytes), 0)
+          << "spam packet overwritten, round " << round;
     }
   }
 }

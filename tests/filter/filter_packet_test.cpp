@@ -1,6 +1,8 @@
 // FilterPacket over real files: the removal block, the spam archive, the
 // rewritten packet byte for byte, skipped packets, the speaker, and the
 // fatal paths, after which no message may be missing.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +92,16 @@ class FilterTest : public ::testing::Test {
     return lines;
   }
   std::string Spammed(const std::string& name) { return dir.Read("prog/SPAMMED/" + name); }
+
+  // Sets up run, a run of its own over this fixture's directories and
+  // rules, logging to prog/CASE.LOG.
+  void SetUpRun(RunContext& run) {
+    run.home_dir = ctx.home_dir;
+    run.work_dir = ctx.work_dir;
+    run.config = ctx.config;
+    run.kill_text_matcher.Build(run.config.kill_text);
+    run.output.OpenLog(dir.Path("prog/CASE.LOG"));
+  }
 
   testing::TempDir dir;
   testing::FaultHost host;
@@ -454,14 +466,10 @@ TEST_F(FilterTest, MailThatCannotBeChangedIsLeftAsItIs) {
   for (const Case& c : cases) {
     testing::FaultHost fault_host;
     RunContext run(fault_host);
-    run.home_dir = ctx.home_dir;
-    run.work_dir = ctx.work_dir;
-    run.config = ctx.config;
-    run.kill_text_matcher.Build(run.config.kill_text);
     std::filesystem::remove_all(dir.Path("prog/SPAMMED"));
     dir.MakeDir("prog/SPAMMED");
     std::filesystem::remove(dir.Path("prog/CASE.LOG"));
-    run.output.OpenLog(dir.Path("prog/CASE.LOG"));
+    SetUpRun(run);
     dir.Write("mail/f.pkt", pkt);
     c.fault(fault_host);
     FilterPacket(run, dir.Path("mail/f.pkt"), 0, "");
@@ -477,6 +485,105 @@ TEST_F(FilterTest, MailThatCannotBeChangedIsLeftAsItIs) {
     const std::string log = dir.Read("prog/CASE.LOG");
     EXPECT_NE(log.find(c.line + dir.Path("mail/f.pkt")), std::string::npos) << c.name << log;
   }
+}
+
+// A run stopped at any step of filing (SIGKILL, or a packet that could not
+// be replaced), then run again over the packet it left whole: every removed
+// message lies in the spam archive exactly once (identical messages of the
+// packet once each), under the number it was given first when that file is
+// missing or cut short, and the scripts name it once, except after a kill
+// between the scripts and the index's "entered" records.  A number that
+// holds other bytes is never overwritten.
+TEST_F(FilterTest, RerunsFileEachRemovedMessageOnce) {
+  using Fault = std::function<void(testing::FaultHost&)>;
+  struct Case {
+    const char* name;
+    Fault fault;                       // on the first run
+    bool killed;                       // the first run dies of it
+    std::function<void()> tamper;      // with the archive, before the rerun
+    int entries;                       // in REPACK.SH after the rerun
+    std::vector<int32_t> numbers;      // of the three filings after the rerun
+  };
+  const auto kill_at = [](const char* part, int nth) -> Fault {
+    return [=](testing::FaultHost& h) { h.KillAtWrite(part, nth); };
+  };
+  const Fault kill_at_rename = [](testing::FaultHost& h) { h.KillAtRename("mail/f.pkt"); };
+  const std::function<void()> as_left = [] {};
+  const std::vector<Case> cases = {
+      {"before the first index record", kill_at("FILED.DAT", 1), true, as_left, 3, {2, 3, 4}},
+      {"before the first spam packet's bytes", kill_at("00000001.PKT", 1), true, as_left, 3,
+       {1, 2, 3}},
+      {"within the large spam packet", kill_at("00000003.PKT", 2), true, as_left, 3, {1, 2, 3}},
+      {"before the scripts", kill_at("REPACK.BAT", 1), true, as_left, 3, {1, 2, 3}},
+      {"before the entered records", kill_at("FILED.DAT", 4), true, as_left, 6, {1, 2, 3}},
+      {"instead of the packet's rename", kill_at_rename, true, as_left, 3, {1, 2, 3}},
+      {"packet left as it was, copies withdrawn",
+       [](testing::FaultHost& h) { h.FailRename("JUNKSIFT.TMP"); }, false, as_left, 3,
+       {1, 2, 3}},
+      {"a copy cut short", kill_at_rename, true,
+       [this] { std::filesystem::resize_file(dir.Path("prog/SPAMMED/00000003.PKT"), 1000); }, 3,
+       {1, 2, 3}},
+      {"a number holding other bytes", kill_at_rename, true,
+       [this] { dir.Write("prog/SPAMMED/00000002.PKT", "other"); }, 4, {1, 4, 3}},
+  };
+  PktMessage big_spam = Spam("big");
+  big_spam.text += std::string(5 << 20, 's');  // beyond the read window
+  const std::vector<PktMessage> ms = {Ham(), Spam("one"), Spam("one"), Ham("Bye\r"), big_spam};
+  const std::string pkt = MakePacket(ms);
+  const std::string kept = MakePacket({ms[0], ms[3]});
+  const std::vector<std::string> filed = {
+      PacketHeaderBytes() + PackedMessageBytes(ms[1]) + kTerminator,
+      PacketHeaderBytes() + PackedMessageBytes(ms[2]) + kTerminator,
+      PacketHeaderBytes() + PackedMessageBytes(ms[4]) + kTerminator};
+
+  // A run of its own, as the program starts one: the index loaded first.
+  const auto run_once = [&](const Fault& fault) {
+    testing::FaultHost run_host;
+    RunContext run(run_host);
+    SetUpRun(run);
+    run.spam_index.Load(run_host, ctx.home_dir + "SPAMMED/FILED.DAT");
+    fault(run_host);
+    FilterPacket(run, dir.Path("mail/f.pkt"), 0, "");
+    run.pending_packets.Commit(run_host);
+    run.output.CloseLog();
+    return run.counters.spam_count;
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.Path("prog/SPAMMED"));
+    dir.MakeDir("prog/SPAMMED");
+    std::filesystem::remove(dir.Path("prog/CASE.LOG"));
+    dir.Write("mail/f.pkt", pkt);
+    if (c.killed) {
+      EXPECT_EXIT(run_once(c.fault), ::testing::KilledBySignal(SIGKILL), "") << c.name;
+    } else {
+      run_once(c.fault);
+    }
+    ASSERT_EQ(dir.Read("mail/f.pkt"), pkt) << c.name;
+    c.tamper();
+
+    EXPECT_EQ(run_once([](testing::FaultHost&) {}), 3) << c.name;  // removed and counted again
+    EXPECT_EQ(dir.Read("mail/f.pkt"), kept) << c.name;
+    for (size_t i = 0; i < filed.size(); ++i) {
+      EXPECT_EQ(Spammed(ZeroPadNumber(c.numbers[i], 8) + ".PKT"), filed[i]) << c.name << " " << i;
+    }
+    int copies = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path("prog/SPAMMED"))) {
+      if (e.path().extension() == ".PKT" && e.file_size() > 100) ++copies;
+    }
+    EXPECT_EQ(copies, 3) << c.name;
+    EXPECT_EQ(c.name == std::string("a number holding other bytes"),
+              Spammed("00000002.PKT") == "other")
+        << c.name;
+    const std::string sh = Spammed("REPACK.SH");
+    int entries = 0;
+    for (size_t at = 0; (at = sh.find("\nif [ \"$1\" = ", at)) != std::string::npos; ++at) {
+      ++entries;
+    }
+    EXPECT_EQ(entries, c.entries) << c.name;
+  }
+  // What a rerun logs for a message filed before.
+  EXPECT_NE(dir.Read("prog/CASE.LOG").find("  Moved to     : SPAMMED/00000001.PKT, filed before"),
+            std::string::npos);
 }
 
 // The program's own files stay fatal: "Runtime error N at WHERE.", with

@@ -19,6 +19,8 @@
 //   host.SetProgramDir(dir.path() + "/");
 //   host.SetEnv("COMSPEC", "/bin/sh");
 //   host.StopSignalAfter(2, SIGTERM);  // StopSignal(): 0, 0, then SIGTERM
+//   host.KillAtWrite("FILED.DAT", 2);  // SIGKILL before the 2nd write there
+//   host.KillAtRename("a.pkt");        // SIGKILL instead of that rename
 //
 // Path rules match when the path contains the given text (case-sensitive);
 // the first matching rule applies.  Without a script RunProcess runs the
@@ -35,6 +37,7 @@
 // Files opened through a FaultHost must not outlive it.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,6 +188,11 @@ class FaultHost : public Host {
     stop_signal_ = sig;
   }
   void UnsetEnv(const std::string& name) { env_[name].reset(); }
+  // The process kills itself (SIGKILL, as kill -9 does) just before the
+  // nth Write, counted over every file whose path contains part; or
+  // instead of a rename from or to such a path.  For tests that fork.
+  void KillAtWrite(std::string part, int nth) { kill_writes_.push_back({std::move(part), nth}); }
+  void KillAtRename(std::string part) { kill_rename_ = std::move(part); }
 
   // ---- records ------------------------------------------------------------
 
@@ -227,10 +235,18 @@ class FaultHost : public Host {
         break;
       }
     }
-    if (!full && !read) {
+    KillWrite* kill = nullptr;
+    for (auto& k : kill_writes_) {
+      if (Has(path, k.part)) {
+        kill = &k;
+        break;
+      }
+    }
+    if (!full && !read && !kill) {
       *file = std::move(real);
     } else {
-      *file = std::make_unique<FaultFile>(std::move(real), full, read, mode == OpenMode::kAppend);
+      *file = std::make_unique<FaultFile>(std::move(real), full, read, mode == OpenMode::kAppend,
+                                          kill);
     }
     return Status::Ok();
   }
@@ -245,6 +261,8 @@ class FaultHost : public Host {
     return base_.ListEntries(dir, entries);
   }
   Status RenameReplace(const std::string& from, const std::string& to) override {
+    if (!kill_rename_.empty() && (Has(from, kill_rename_) || Has(to, kill_rename_)))
+      ::kill(::getpid(), SIGKILL);
     if (int code = RenameFault(from, to)) return Status::Error(code, "injected rename fault");
     return base_.RenameReplace(from, to);
   }
@@ -373,6 +391,10 @@ class FaultHost : public Host {
     int code;
     bool truncate;
   };
+  struct KillWrite {
+    std::string part;
+    int nth;
+  };
   struct ScriptedRun {
     ChildResult result;
     bool run_real;
@@ -382,8 +404,9 @@ class FaultHost : public Host {
   // disk is shared by all files of the rule.
   class FaultFile : public File {
    public:
-    FaultFile(std::unique_ptr<File> real, DiskFull* full, const ReadFault* read, bool append)
-        : real_(std::move(real)), full_(full), read_(read) {
+    FaultFile(std::unique_ptr<File> real, DiskFull* full, const ReadFault* read, bool append,
+              KillWrite* kill = nullptr)
+        : real_(std::move(real)), full_(full), read_(read), kill_(kill) {
       if (append) real_->Size(&pos_);
     }
     Status Read(void* buf, size_t n, size_t* got) override {
@@ -400,6 +423,7 @@ class FaultHost : public Host {
       return s;
     }
     Status Write(const void* data, size_t n) override {
+      if (kill_ && --kill_->nth == 0) ::kill(::getpid(), SIGKILL);
       if (full_ && static_cast<int64_t>(n) > full_->remaining) {
         size_t fits = static_cast<size_t>(full_->remaining > 0 ? full_->remaining : 0);
         if (fits > 0) real_->Write(data, fits);
@@ -431,6 +455,7 @@ class FaultHost : public Host {
     std::unique_ptr<File> real_;
     DiskFull* full_;
     const ReadFault* read_;
+    KillWrite* kill_;
     int64_t pos_ = 0;
   };
 
@@ -449,6 +474,8 @@ class FaultHost : public Host {
   std::vector<OpenFault> open_faults_;
   std::deque<DiskFull> disk_full_;  // deque: FaultFiles keep pointers
   std::deque<ReadFault> read_faults_;
+  std::deque<KillWrite> kill_writes_;  // deque: FaultFiles keep pointers
+  std::string kill_rename_;
   std::vector<std::pair<std::string, int>> rename_faults_;
   std::vector<std::pair<std::string, int>> delete_faults_;
   std::deque<LocalTime> clock_;

@@ -1,0 +1,59 @@
+#include "support/digest.h"
+
+#include <cstring>
+
+namespace js {
+
+namespace {
+
+constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+// A 64-bit finaliser (from splitmix64): every input bit reaches every
+// output bit.
+uint64_t Finalise(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return x;
+}
+
+uint64_t LoadLe(const uint8_t* p) {
+  uint64_t w = 0;
+  for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
+  return w;
+}
+
+}  // namespace
+
+Digest64::Digest64(uint64_t seed) : state_(Finalise(seed ^ kMultiplier)) {}
+
+void Digest64::Mix(uint64_t word) {
+  state_ ^= Finalise(word + kMultiplier);
+  state_ = (state_ << 27 | state_ >> 37) * kMultiplier + 0x52DCE729ull;
+}
+
+void Digest64::Add(const uint8_t* data, size_t n) {
+  size_t held = static_cast<size_t>(length_ % 8);
+  length_ += n;
+  if (held > 0) {
+    const size_t take = n < 8 - held ? n : 8 - held;
+    std::memcpy(tail_ + held, data, take);
+    data += take;
+    n -= take;
+    if (held + take < 8) return;
+    Mix(LoadLe(tail_));
+  }
+  for (; n >= 8; data += 8, n -= 8) Mix(LoadLe(data));
+  std::memcpy(tail_, data, n);
+}
+
+uint64_t Digest64::Value() const {
+  const size_t held = static_cast<size_t>(length_ % 8);
+  uint8_t last[8] = {};
+  std::memcpy(last, tail_, held);
+  return Finalise(state_ ^ Finalise(LoadLe(last) ^ (length_ * kMultiplier)));
+}
+
+}  // namespace js
