@@ -109,8 +109,8 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
   archive.Flush();
   (void)ctx.pending_packets.TakeInHand();  // not rewritten: nothing to go with
   // Only now, with the packet's script entries and index records written,
-  // may a full queue be committed (filter/spam_archive.h).
-  if (ctx.pending_packets.Full()) ctx.pending_packets.Commit(ctx.host);
+  // may a full queue start its commit (filter/spam_archive.h).
+  if (ctx.pending_packets.Full()) ctx.pending_packets.StartCommit(ctx.host);
   ctx.output.Flush();  // the packet's log and report lines in one write each
   return job.index.outcome == IndexOutcome::kDamaged ? PacketOutcome::kDamaged
                                                      : PacketOutcome::kFiltered;

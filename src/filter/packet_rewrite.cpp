@@ -24,6 +24,7 @@ Status WriteRewritten(Host& host, PacketJob& job, const std::string& temp_path,
   const PacketPlan plan = RewritePlan(job.index);
   FileSink sink(out.get());
   status = WritePlan(job.bytes, plan, sink);
+  if (status.ok()) out->StartWriteback();
   if (status.ok()) status = out->Close();
   if (!status.ok()) {
     out.reset();

@@ -47,7 +47,21 @@ class File {
   virtual Status Seek(int64_t offset) = 0;  // absolute, from the start
   virtual Status Size(int64_t* size) = 0;
   virtual Status Sync() = 0;  // flush to stable storage
+  // Starts writing what was written so far to the device and returns
+  // without waiting: a hint that makes a later sync shorter, never a
+  // promise that anything is on disk.
+  virtual void StartWriteback() {}
   virtual Status Close() = 0;
+};
+
+// File-system syncs started by Host::StartSync.  Destroying one waits for
+// it.
+class SyncUnderWay {
+ public:
+  virtual ~SyncUnderWay() = default;
+  // Waits until every sync is done; returns the first failure (the syncs
+  // after it are not made), *failed naming its path.
+  virtual Status Wait(std::string* failed) = 0;
 };
 
 // DOS search attributes, as the program asks for them.
@@ -135,7 +149,11 @@ class Host {
   virtual Status OpenFile(const std::string& path, OpenMode mode,
                           std::unique_ptr<File>* file) = 0;
   virtual Status DeleteFile(const std::string& path) = 0;
-  // Renames, replacing an existing target in one step (POSIX rename).
+  // Renames, replacing an existing target in one step (POSIX rename).  The
+  // real host keeps the file replaced from being freed (its blocks and
+  // inode given to new files) until a SyncFileSystem or StartSync of its
+  // file system begun after the rename has succeeded, so that a crash
+  // before the rename is on disk finds the original intact under its name.
   virtual Status RenameReplace(const std::string& from, const std::string& to) = 0;
   // Renames only when the target does not exist (DOS rename semantics):
   // kDosAccessDenied when it does, kDosNotSameDevice across file systems.
@@ -145,6 +163,11 @@ class Host {
   // (file contents, names, directories) to stable storage in one step,
   // and reports a write-back failure there as kDosWriteFault.
   virtual Status SyncFileSystem(const std::string& path) = 0;
+  // SyncFileSystem of every path, one after the other, started now and
+  // finished by the returned sync's Wait(), so that the caller can go on
+  // with other work meanwhile.  The real host syncs on a thread of its
+  // own that does nothing else; this default syncs at once.
+  virtual std::unique_ptr<SyncUnderWay> StartSync(std::vector<std::string> paths);
   virtual bool FileExists(const std::string& path) = 0;
   // Owner, group, mode and identity of a file or directory (symbolic links
   // followed).

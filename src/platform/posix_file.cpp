@@ -81,6 +81,10 @@ class PosixFile : public File {
     return Status::Ok();
   }
 
+  void StartWriteback() override {
+    if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+
   // A failing close can report a lost write (network file systems), so it
   // counts as a write fault.  The descriptor is gone either way.
   Status Close() override {

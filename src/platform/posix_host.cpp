@@ -17,12 +17,15 @@
 #include <map>
 #include <utility>
 
+#include "platform/background_closer.h"
 #include "platform/child_process.h"
 #include "platform/errno_map.h"
 #include "platform/host.h"
 #include "platform/ownership.h"
 #include "platform/posix_console.h"
 #include "platform/posix_file.h"
+#include "platform/quiet_thread.h"
+#include "platform/replaced_files.h"
 #include "platform/speaker.h"
 #include "platform/stop_signals.h"
 #include "platform/wildcard.h"
@@ -165,6 +168,53 @@ Status RemoveAt(int dir_fd, const std::string& name, const std::string& shown) {
   return Status::Ok();
 }
 
+Status SyncDescriptor(int fd, const std::string& path) {
+  if (::syncfs(fd) != 0) {
+    if (errno != ENOSYS) return ErrnoStatus(errno, kDosWriteFault, "sync file system", path);
+    ::sync();  // a kernel without syncfs: everything, every file system
+  }
+  return Status::Ok();
+}
+
+// Syncs file systems, one after the other, on a thread of its own (or at
+// once, when no thread can be made); done runs in Wait() after they all
+// succeeded.
+class ThreadSync : public SyncUnderWay {
+ public:
+  ThreadSync(std::vector<std::pair<int, std::string>> targets, std::function<void()> done)
+      : targets_(std::move(targets)), done_(std::move(done)) {
+    if (!thread_.Start([this] { Run(); })) Run();
+  }
+  ~ThreadSync() override { thread_.Join(); }
+
+  Status Wait(std::string* failed) override {
+    thread_.Join();
+    *failed = failed_;
+    if (status_.ok() && done_) {
+      done_();
+      done_ = nullptr;
+    }
+    return status_;
+  }
+
+ private:
+  void Run() {
+    for (const auto& [fd, path] : targets_) {
+      status_ = SyncDescriptor(fd, path);
+      if (!status_.ok()) {
+        failed_ = path;
+        return;
+      }
+    }
+  }
+
+  std::vector<std::pair<int, std::string>> targets_;
+  std::function<void()> done_;
+  Status status_;
+  std::string failed_;
+  QuietThread thread_;
+};
+
 class PosixHost : public Host {
  public:
   PosixHost() : speaker_(console_.output_is_terminal()) {}
@@ -178,10 +228,19 @@ class PosixHost : public Host {
     return Status::Ok();
   }
 
+  // The file replaced stays referenced until a sync makes the rename
+  // durable (platform/replaced_files.h).  One that cannot be referenced,
+  // or one more than the most held, is covered by a sync at once.
   Status RenameReplace(const std::string& from, const std::string& to) override {
+    const int replaced = ReplacedFiles::Reference(to);
     if (::rename(from.c_str(), to.c_str()) != 0) {
-      return ErrnoStatus(errno, kDosAccessDenied, "rename", from);
+      const int err = errno;
+      ReplacedFiles::Drop(replaced);
+      return ErrnoStatus(err, kDosAccessDenied, "rename", from);
     }
+    replaced_.Keep(replaced);
+    // A failure here shows again at the caller's own sync.
+    if (replaced == ReplacedFiles::kCannot || replaced_.full()) (void)SyncFileSystem(to);
     return Status::Ok();
   }
 
@@ -205,24 +264,32 @@ class PosixHost : public Host {
   // were open when it happened, so a fresh descriptor per call would miss
   // failures of earlier background write-back.
   Status SyncFileSystem(const std::string& path) override {
-    struct stat st;
-    if (!StatPathOrParent(path, &st)) {
-      return ErrnoStatus(errno, kDosPathNotFound, "sync file system", path);
+    int fd = -1;
+    dev_t dev = 0;
+    Status status = FileSystemDescriptor(path, &fd, &dev);
+    if (!status.ok()) return status;
+    const uint64_t mark = replaced_.Mark();
+    status = SyncDescriptor(fd, path);
+    if (status.ok()) replaced_.Release(dev, mark);
+    return status;
+  }
+
+  // The descriptors are found here; only syncfs runs on the thread.
+  std::unique_ptr<SyncUnderWay> StartSync(std::vector<std::string> paths) override {
+    std::vector<std::pair<int, std::string>> targets;
+    std::vector<dev_t> devs;
+    for (std::string& path : paths) {
+      int fd = -1;
+      dev_t dev = 0;
+      Status status = FileSystemDescriptor(path, &fd, &dev);
+      if (!status.ok()) return Host::StartSync({path});  // fails the same way, at once
+      targets.emplace_back(fd, std::move(path));
+      devs.push_back(dev);
     }
-    auto it = file_systems_.find(st.st_dev);
-    if (it == file_systems_.end()) {
-      const std::string target = ::stat(path.empty() ? "." : path.c_str(), &st) == 0
-                                     ? (path.empty() ? "." : path)
-                                     : ParentOf(path);
-      int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) return ErrnoStatus(errno, kDosAccessDenied, "sync file system", path);
-      it = file_systems_.emplace(st.st_dev, fd).first;
-    }
-    if (::syncfs(it->second) != 0) {
-      if (errno != ENOSYS) return ErrnoStatus(errno, kDosWriteFault, "sync file system", path);
-      ::sync();  // a kernel without syncfs: everything, every file system
-    }
-    return Status::Ok();
+    const uint64_t mark = replaced_.Mark();
+    return std::make_unique<ThreadSync>(std::move(targets), [this, devs, mark] {
+      for (dev_t dev : devs) replaced_.Release(dev, mark);
+    });
   }
 
   // Anything of that name counts, so that a caller never takes a name
@@ -486,14 +553,37 @@ class PosixHost : public Host {
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
     speaker_.Silence();
     console_.Restore();
+    closer_.Drain();
     std::exit(status);
   }
 
  private:
+  // *dev: the file system's device.
+  Status FileSystemDescriptor(const std::string& path, int* fd, dev_t* dev) {
+    struct stat st;
+    if (!StatPathOrParent(path, &st)) {
+      return ErrnoStatus(errno, kDosPathNotFound, "sync file system", path);
+    }
+    auto it = file_systems_.find(st.st_dev);
+    if (it == file_systems_.end()) {
+      const std::string target = ::stat(path.empty() ? "." : path.c_str(), &st) == 0
+                                     ? (path.empty() ? "." : path)
+                                     : ParentOf(path);
+      int opened = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+      if (opened < 0) return ErrnoStatus(errno, kDosAccessDenied, "sync file system", path);
+      it = file_systems_.emplace(st.st_dev, opened).first;
+    }
+    *fd = it->second;
+    *dev = it->first;
+    return Status::Ok();
+  }
+
   PosixConsole console_;
   Speaker speaker_;
   std::vector<std::function<void()>> hooks_;
   std::map<dev_t, int> file_systems_;  // st_dev -> open descriptor
+  BackgroundCloser closer_;
+  ReplacedFiles replaced_{closer_};  // after closer_, which it feeds
 };
 
 }  // namespace

@@ -117,7 +117,7 @@ FiledSpam PendingPackets::TakeInHand() {
 }
 
 std::string PendingPackets::NextTempName() const {
-  const size_t n = state_->renames.size();
+  const size_t n = state_->next_temp % kTempNameCycle;
   if (n == 0) return "JUNKSIFT.TMP";
   return "JS" + ZeroPadNumber(static_cast<int32_t>(n), 6) + ".TMP";
 }
@@ -132,47 +132,108 @@ void PendingPackets::Add(Host& host, const std::string& temp_path,
   AddDistinct(&state.sync_dirs, DirOf(temp_path));
   AddDistinct(&state.sync_dirs, DirOf(packet_path));
   state.bytes += bytes;
+  ++state.next_temp;
 }
 
 bool PendingPackets::Full() const {
   return state_->renames.size() >= kMaxPackets || state_->bytes >= kMaxBytes;
 }
 
-Status PendingPackets::TryCommit(Host& host, State& state, std::string* failed) {
-  if (state.renames.empty()) return Status::Ok();
-  PhaseClock off;
-  PhaseClock& phases = state.phases != nullptr ? *state.phases : off;
-  PhaseScope phase(phases, Phase::kSync);
-  const std::vector<std::string> file_systems = OnePerFileSystem(host, state.sync_dirs);
-  // The spam archive and every temporary reach the disk before any
-  // original is replaced.
-  Status status = SyncAll(host, file_systems, failed);
-  if (!status.ok()) {
-    state.sync_failed = true;
-    return status;
-  }
-  std::vector<Rename> renames;
-  renames.swap(state.renames);
-  state.sync_dirs.clear();
-  state.bytes = 0;
-  phases.Switch(Phase::kReplace);
+PhaseClock& PendingPackets::Phases(State& state) {
+  return state.phases != nullptr ? *state.phases : state.no_phases;
+}
+
+void PendingPackets::RenameAll(Host& host, State& state, std::vector<Rename> renames,
+                               const std::vector<std::string>& dirs) {
+  PhaseScope phase(Phases(state), Phase::kReplace);
   for (const Rename& r : renames) {
-    status = Replace(host, r.temp_path, r.packet_path);
+    Status status = Replace(host, r.temp_path, r.packet_path);
     if (status.ok()) continue;
     (void)host.DeleteFile(r.temp_path);
     if (state.left) state.left(r.packet_path, status, r.filed);
   }
+  for (const std::string& dir : dirs) AddDistinct(&state.renamed_dirs, dir);
+}
+
+Status PendingPackets::FinishSyncing(Host& host, State& state, std::string* failed) {
+  if (!state.sync) return Status::Ok();
+  Status status;
+  {
+    PhaseScope phase(Phases(state), Phase::kSync);
+    status = state.sync->Wait(failed);
+  }
+  state.sync.reset();
+  std::vector<Rename> renames;
+  renames.swap(state.syncing);
+  std::vector<std::string> dirs;
+  dirs.swap(state.syncing_dirs);
+  if (!status.ok()) {
+    // The originals stay; so does the batch, for the exit hook to remove.
+    state.sync_failed = true;
+    state.syncing.swap(renames);
+    return status;
+  }
+  RenameAll(host, state, std::move(renames), dirs);
+  return Status::Ok();
+}
+
+Status PendingPackets::TryCommit(Host& host, State& state, std::string* failed) {
+  Status status = FinishSyncing(host, state, failed);
+  if (!status.ok()) return status;
+  PhaseScope phase(Phases(state), Phase::kSync);
+  if (!state.renames.empty()) {
+    // The queued temporaries and their spam archive reach the disk before
+    // any of their originals is replaced (with the names of the renames
+    // made before).
+    std::vector<std::string> dirs = state.sync_dirs;
+    for (const std::string& dir : state.renamed_dirs) AddDistinct(&dirs, dir);
+    status = SyncAll(host, OnePerFileSystem(host, dirs), failed);
+    if (!status.ok()) {
+      state.sync_failed = true;
+      return status;
+    }
+    std::vector<Rename> renames;
+    renames.swap(state.renames);
+    state.sync_dirs.clear();
+    state.bytes = 0;
+    RenameAll(host, state, std::move(renames), dirs);
+  }
+  if (state.renamed_dirs.empty()) return Status::Ok();
   // The new names reach the disk too.
-  phases.Switch(Phase::kSync);
-  status = SyncAll(host, file_systems, failed);
-  if (!status.ok()) state.sync_failed = true;
-  return status;
+  status = SyncAll(host, OnePerFileSystem(host, state.renamed_dirs), failed);
+  state.renamed_dirs.clear();
+  if (!status.ok()) {
+    state.sync_failed = true;
+    return status;
+  }
+  state.next_temp = 0;  // nothing in flight: the names start again
+  return Status::Ok();
+}
+
+void PendingPackets::StartCommit(Host& host) {
+  State& state = *state_;
+  std::string failed;
+  Status status = FinishSyncing(host, state, &failed);
+  if (!status.ok()) Stop(host, status, failed);
+  if (state.renames.empty()) return;
+  // One sync brings the queued batch to disk and the names of the renames
+  // just made; the batch is renamed when it is done.
+  for (const std::string& dir : state.renamed_dirs) AddDistinct(&state.sync_dirs, dir);
+  state.renamed_dirs.clear();
+  state.syncing.swap(state.renames);
+  state.syncing_dirs.swap(state.sync_dirs);
+  state.sync_dirs.clear();
+  state.bytes = 0;
+  state.sync = host.StartSync(OnePerFileSystem(host, state.syncing_dirs));
 }
 
 void PendingPackets::Commit(Host& host) {
   std::string failed;
   Status status = TryCommit(host, *state_, &failed);
-  if (status.ok()) return;
+  if (!status.ok()) Stop(host, status, failed);
+}
+
+void PendingPackets::Stop(Host& host, const Status& status, const std::string& failed) {
   if (state_->fatal_note) {
     state_->fatal_note("! Cannot sync the file system of " + failed + ": " + ReasonText(status));
   }
@@ -187,13 +248,16 @@ void PendingPackets::RegisterExitCommit(Host& host) {
   host.AtExit([&host, weak] {
     auto s = weak.lock();
     if (!s) return;
+    std::string failed;
+    if (!s->sync_failed) (void)TryCommit(host, *s, &failed);
     if (s->sync_failed) {
       // The disk may have lost what was written: the originals stay.
+      if (s->sync) (void)s->sync->Wait(&failed);
+      s->sync.reset();
+      for (const Rename& r : s->syncing) (void)host.DeleteFile(r.temp_path);
       for (const Rename& r : s->renames) (void)host.DeleteFile(r.temp_path);
+      s->syncing.clear();
       s->renames.clear();
-    } else {
-      std::string failed;
-      (void)TryCommit(host, *s, &failed);
     }
     if (!s->in_hand.empty() && s->left) {
       s->left(s->in_hand, Status::Error(kDosInvalidFunction, "stopped", "the run stopped"),

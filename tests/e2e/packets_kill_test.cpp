@@ -30,13 +30,13 @@ struct Mail {
   std::vector<std::string> ham, spam;    // packed message bytes
 };
 
-// 24 packets of 30 messages; every third message is spam.  Each message
-// carries a unique subject, so its bytes occur exactly once.
-Mail MakeMail() {
+// Packets of messages, every third one spam.  Each message carries a
+// unique subject, so its bytes occur exactly once.
+Mail MakeMail(int packet_count, int messages_per_packet) {
   Mail mail;
-  for (int p = 0; p < 24; ++p) {
+  for (int p = 0; p < packet_count; ++p) {
     std::vector<PktMessage> ms;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < messages_per_packet; ++i) {
       PktMessage m;
       m.subject = "Message " + std::to_string(p) + "-" + std::to_string(i);
       m.text = std::string(200 + 37 * i, 'a' + char(i % 26)) + "\r";
@@ -114,11 +114,12 @@ class MemoryTempDir {
   std::string old_;
 };
 
-TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
+// Kills runs over the mail at random moments; checks each time that no
+// message is lost and that a run to the end then finishes the work.
+void KillRuns(const Mail& mail) {
   MemoryTempDir in_memory;
   ProgramDir prog;
   prog.WriteConfig("KILLFROM B Spammer\r\n");
-  const Mail mail = MakeMail();
 
   // How long a whole run takes here.
   LayOutMail(prog, mail);
@@ -129,8 +130,9 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
 
   std::mt19937 random(20250101);
   std::uniform_int_distribution<int64_t> when(0, full.count());
-  // Rewritten packets replace their originals in one batch at the end of
-  // the walk (sync, renames, sync): half the rounds aim at that last part.
+  // Rewritten packets replace their originals in batches, the last at the
+  // end of the walk (sync, renames, sync): half the rounds aim at that
+  // last part.
   std::uniform_int_distribution<int64_t> late(full.count() * 3 / 4, full.count());
   for (int round = 0; round < 16; ++round) {
     LayOutMail(prog, mail);
@@ -173,6 +175,13 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) {
     }
   }
 }
+
+// 24 packets of 30 messages: one batch, committed at the end of the walk.
+TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) { KillRuns(MakeMail(24, 30)); }
+
+// 600 packets of 6 messages: full batches of 256 are synced while the next
+// packets are filtered and renamed a batch later.
+TEST(PacketsKill, SigkillWhileBatchesOverlapLosesNoMessage) { KillRuns(MakeMail(600, 6)); }
 
 }  // namespace
 }  // namespace js::testing

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,52 @@ TEST(HostRename, NoReplaceKeepsBothFilesWhenTargetExists) {
   EXPECT_TRUE(host.RenameReplace(dir.Path("moved"), dir.Path("to")).ok());
   EXPECT_EQ(dir.Read("to"), "new");
   EXPECT_FALSE(dir.Exists("moved"));
+}
+
+// Descriptors of this process that refer to a file whose name is gone,
+// by the name it had.
+bool StillReferenced(const std::string& path) {
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(fd.path(), error).string() == path + " (deleted)") {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool LetGoWithin(const std::string& path, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (StillReferenced(path)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A file that a rename replaced is not freed (its blocks free for the next
+// file written) before a sync has brought the rename to disk.
+TEST(HostRename, ReplacedFileIsFreedOnlyAfterASyncThatFollows) {
+  TempDir dir;
+  Host& host = RealHost();
+  for (const bool in_background : {false, true}) {
+    SCOPED_TRACE(in_background ? "StartSync" : "SyncFileSystem");
+    dir.Write("new", "new");
+    dir.Write("old", "old");
+    const std::string old_path = dir.Path("old");
+    ASSERT_TRUE(host.RenameReplace(dir.Path("new"), old_path).ok());
+    EXPECT_EQ(dir.Read("old"), "new");
+    EXPECT_TRUE(StillReferenced(old_path));
+    if (in_background) {
+      std::unique_ptr<SyncUnderWay> sync = host.StartSync({dir.path()});
+      std::string failed;
+      EXPECT_TRUE(StillReferenced(old_path));  // until the sync is seen done
+      ASSERT_TRUE(sync->Wait(&failed).ok()) << failed;
+    } else {
+      ASSERT_TRUE(host.SyncFileSystem(dir.path()).ok());
+    }
+    EXPECT_TRUE(LetGoWithin(old_path, std::chrono::seconds(10)));
+  }
 }
 
 TEST(HostRename, AcrossFileSystemsIsNotSameDevice) {

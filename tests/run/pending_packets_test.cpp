@@ -110,13 +110,36 @@ TEST_F(PendingTest, OriginalsStayUntilTheCommitWhichSyncsBeforeRenaming) {
   EXPECT_EQ(host.events.size(), 5u);
 }
 
-TEST_F(PendingTest, AFullQueueCommitsByItself) {
+// A full queue starts its commit: the batch is synced at once, while the
+// filter goes on, and renamed at the next commit; the sync that starts the
+// next batch also brings those renames to disk, so each batch costs one
+// sync.
+TEST_F(PendingTest, AFullQueueStartsItsCommitAndIsRenamedAtTheNext) {
   const int n = static_cast<int>(PendingPackets::kMaxPackets) + 1;
-  LayOut(n);
+  const std::vector<std::string> packets = LayOut(n);
   FilterAll(n);
-  for (int i = 0; i + 1 < n; ++i) ASSERT_EQ(dir.Read("mail/" + Name(i)), Kept(i)) << i;
+  EXPECT_EQ(host.events, std::vector<std::string>{"sync"});
+  for (int i = 0; i < n; ++i) ASSERT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
   EXPECT_EQ(ctx.pending_packets.size(), 1u);
-  EXPECT_EQ(TempFiles(), std::vector<std::string>{"JUNKSIFT.TMP"});
+
+  ctx.pending_packets.Commit(host);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(dir.Read("mail/" + Name(i)), Kept(i)) << i;
+  EXPECT_TRUE(TempFiles().empty());
+  // Compressed: "rename" stands for a run of renames and their count.
+  std::vector<std::string> order;
+  int renames = 0;
+  for (const std::string& event : host.events) {
+    if (event.starts_with("rename")) {
+      ++renames;
+      continue;
+    }
+    if (renames > 0) order.push_back(std::to_string(renames) + " renames");
+    renames = 0;
+    order.push_back(event);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"sync", std::to_string(n - 1) + " renames", "sync",
+                                             "1 renames", "sync"}));
+  EXPECT_TRUE(ctx.pending_packets.empty());
 
   PendingPackets by_size;
   by_size.Add(host, dir.Path("prog/TMP/JUNKSIFT.TMP"), dir.Path("mail/x.pkt"), {},
