@@ -469,8 +469,41 @@ Status ReadLines(File& file, std::vector<std::string>* lines, bool* byte_order_m
   bool line_open = false;   // characters seen since the last line end
   bool after_cr = false;    // the previous character was a CR
   bool at_end = false;
-  bool first_chunk = true;
+  // The first bytes wait here until it is known whether they are a byte
+  // order mark: a read may return fewer bytes than the mark has.
+  std::string head;
+  bool head_done = false;
   *byte_order_mark = false;
+
+  // Takes one character of the file; false once a Ctrl-Z ended it.
+  auto take = [&](char c) {
+    if (c == '\n' && after_cr) {  // the LF of a CR LF pair
+      after_cr = false;
+      return true;
+    }
+    after_cr = false;
+    if (c == '\x1a') return false;
+    if (c == '\r' || c == '\n') {
+      lines->push_back(line);
+      line.clear();
+      line_open = false;
+      after_cr = (c == '\r');
+      return true;
+    }
+    line_open = true;
+    if (line.size() <= kMaxLine) line.push_back(c);
+    return true;
+  };
+  auto end_head = [&] {
+    head_done = true;
+    *byte_order_mark = head == kUtf8ByteOrderMark;
+    if (*byte_order_mark) return true;
+    for (char c : head) {
+      if (!take(c)) return false;
+    }
+    return true;
+  };
+
   char buffer[4096];
   while (!at_end) {
     size_t got = 0;
@@ -478,33 +511,15 @@ Status ReadLines(File& file, std::vector<std::string>* lines, bool* byte_order_m
     if (!read.ok()) return read;
     if (got == 0) break;
     size_t i = 0;
-    if (first_chunk) {
-      first_chunk = false;
-      *byte_order_mark = std::string_view(buffer, got).starts_with(kUtf8ByteOrderMark);
-      if (*byte_order_mark) i = kUtf8ByteOrderMark.size();
+    while (!head_done && i < got) {
+      head.push_back(buffer[i++]);
+      if (head.size() == kUtf8ByteOrderMark.size() || !kUtf8ByteOrderMark.starts_with(head)) {
+        at_end = !end_head();
+      }
     }
-    for (; i < got; ++i) {
-      const char c = buffer[i];
-      if (c == '\n' && after_cr) {  // the LF of a CR LF pair
-        after_cr = false;
-        continue;
-      }
-      after_cr = false;
-      if (c == '\x1a') {
-        at_end = true;
-        break;
-      }
-      if (c == '\r' || c == '\n') {
-        lines->push_back(line);
-        line.clear();
-        line_open = false;
-        after_cr = (c == '\r');
-        continue;
-      }
-      line_open = true;
-      if (line.size() <= kMaxLine) line.push_back(c);
-    }
+    for (; !at_end && i < got; ++i) at_end = !take(buffer[i]);
   }
+  if (!head_done) end_head();  // a file shorter than the mark
   if (line_open) lines->push_back(line);
   return Status::Ok();
 }

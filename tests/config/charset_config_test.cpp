@@ -2,11 +2,14 @@
 // byte order mark in front of the first line.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
 #include "config/config_reader.h"
+#include "fuzz/memory_host.h"
 #include "platform/host.h"
 #include "testing/temp_dir.h"
 
@@ -137,6 +140,32 @@ TEST_F(ByteOrderMarkTest, IsSkippedAndNotedOnlyWhenNationalRulesAreReadInAnother
   }
   Read("KILLTEXT B \xEF\xBB\xBF\r\n");  // only in front of the file
   EXPECT_TRUE(problems_.empty());
+}
+
+// A read may return fewer bytes than the mark has (a pipe, as with
+// --config <(...)): the mark is still recognised, and a file that only
+// begins like one keeps its bytes.
+TEST(ByteOrderMarkPieces, IsFoundWhateverTheReadsReturn) {
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, SIZE_MAX}) {
+    fuzz::MemoryHost host;
+    host.max_read = piece;
+    const std::string path = "/var/lib/junksift/JUNKSIFT.CFG";
+    for (const auto& [file, first_rule] :
+         std::vector<std::pair<std::string, std::string>>{
+             {"\xEF\xBB\xBFKILLTEXT B viagra\r\n", "VIAGRA"},
+             {"\xEF\xBBKILLTEXT B x\r\nKILLTEXT B viagra\r\n", "VIAGRA"},
+             {"\xEF\xBB\xBF\x1aKILLTEXT B x\r\n", ""},
+             {"\xEF", ""}}) {
+      host.files[path] = file;
+      Configuration config;
+      std::vector<ConfigProblem> problems;
+      ASSERT_EQ(ReadConfiguration(host, path, {"*.*"}, &config, &problems), ConfigResult::kRead);
+      const std::string first = config.kill_text.empty() ? "" : config.kill_text.back().text;
+      EXPECT_EQ(first, first_rule) << piece;
+      // A broken mark makes line 1 an unknown keyword; a whole one is skipped.
+      EXPECT_EQ(problems.size(), file.starts_with("\xEF\xBB\xBF") ? 0u : 1u) << piece;
+    }
+  }
 }
 
 // CHARSET and CONFIGCHARSET count from the top, wherever they stand: the
