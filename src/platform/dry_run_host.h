@@ -54,6 +54,10 @@ class DryRunHost : public Host {
                    std::vector<DirEntry>* entries) override {
     return base_.FindFiles(dir, pattern, attributes, entries);
   }
+  Status FindFileNames(const std::string& dir, const std::string& pattern,
+                       std::vector<std::string>* names) override {
+    return base_.FindFileNames(dir, pattern, names);
+  }
   Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
     return base_.ListEntries(dir, entries);
   }

@@ -1,4 +1,5 @@
-// What every host shares: the syncs of StartSync made at once.
+// What every host shares: the syncs of StartSync made at once, the names
+// of FindFileNames listed each time.
 #include "platform/host.h"
 
 #include <utility>
@@ -29,6 +30,15 @@ std::unique_ptr<SyncUnderWay> Host::StartSync(std::vector<std::string> paths) {
     if (!status.ok()) return std::make_unique<SyncDone>(status, path);
   }
   return std::make_unique<SyncDone>(Status::Ok(), "");
+}
+
+Status Host::FindFileNames(const std::string& dir, const std::string& pattern,
+                           std::vector<std::string>* names) {
+  std::vector<DirEntry> entries;
+  Status status = FindFiles(dir, pattern, kAttrArchive, &entries);
+  names->clear();
+  for (DirEntry& entry : entries) names->push_back(std::move(entry.name));
+  return status;
 }
 
 }  // namespace js

@@ -201,6 +201,13 @@ class Host {
   // an empty result is ok().
   virtual Status FindFiles(const std::string& dir, const std::string& pattern,
                            int attributes, std::vector<DirEntry>* entries) = 0;
+  // The names FindFiles(dir, pattern, kAttrArchive) gives, for a caller
+  // that asks the same of one directory again and again: the real host
+  // answers from its last listing while the kernel reports no entry
+  // matching pattern created, deleted or renamed in dir since, and reads
+  // the directory again otherwise (platform/watched_listings.h).
+  virtual Status FindFileNames(const std::string& dir, const std::string& pattern,
+                               std::vector<std::string>* names);
   // Every entry of dir, hidden ones too (not "." and ".."), sorted by name,
   // as it is: a symbolic link is not followed (is_link; its own size), so
   // `plain` tells a plain file from anything else.

@@ -28,6 +28,7 @@
 #include "platform/replaced_files.h"
 #include "platform/speaker.h"
 #include "platform/stop_signals.h"
+#include "platform/watched_listings.h"
 #include "platform/wildcard.h"
 
 namespace js {
@@ -419,6 +420,16 @@ class PosixHost : public Host {
     return Status::Ok();
   }
 
+  Status FindFileNames(const std::string& dir, const std::string& pattern,
+                       std::vector<std::string>* names) override {
+    const std::string where = dir.empty() ? "." : dir;
+    if (listings_.Find(where, pattern, names)) return Status::Ok();
+    const bool keep = listings_.Watch(where);  // before the listing: no change is missed
+    Status status = Host::FindFileNames(dir, pattern, names);
+    if (status.ok() && keep) listings_.Keep(where, pattern, *names);
+    return status;
+  }
+
   Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
     entries->clear();
     const std::string where = dir.empty() ? "." : dir;
@@ -584,6 +595,7 @@ class PosixHost : public Host {
   std::map<dev_t, int> file_systems_;  // st_dev -> open descriptor
   BackgroundCloser closer_;
   ReplacedFiles replaced_{closer_};  // after closer_, which it feeds
+  WatchedListings listings_;
 };
 
 }  // namespace

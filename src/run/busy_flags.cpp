@@ -68,13 +68,13 @@ std::vector<Owner> OwnersOf(Host& host, const std::string& dir, const std::strin
   if (std::string node = PacketNode(name); !node.empty()) {
     AddOwner(&owners, node, LowerExtension(name));
   }
-  std::vector<DirEntry> flows;
-  if (!host.FindFiles(dir, "*.?LO", kAttrArchive, &flows).ok()) return owners;
-  for (const DirEntry& flow : flows) {
-    const std::string node = FlowFileNode(flow.name);
+  std::vector<std::string> flows;
+  if (!host.FindFileNames(dir, "*.?LO", &flows).ok()) return owners;
+  for (const std::string& flow : flows) {
+    const std::string node = FlowFileNode(flow);
     if (node.empty()) continue;
-    if (FlowFileLists(ReadFlowFile(host, dir + flow.name), name)) {
-      AddOwner(&owners, node, LowerExtension(flow.name));
+    if (FlowFileLists(ReadFlowFile(host, dir + flow), name)) {
+      AddOwner(&owners, node, LowerExtension(flow));
     }
   }
   return owners;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -213,6 +214,60 @@ TEST(HostFindFiles, AttributesHiddenNamesAndOrder) {
 
   ASSERT_TRUE(host.FindFiles(dir.path(), "*.MSG", kAttrArchive, &found).ok());
   EXPECT_TRUE(found.empty());
+}
+
+// Asked again and again, the names always agree with a fresh listing,
+// whatever changed in the directory in between.
+TEST(HostFindFiles, FileNamesFollowEveryChange) {
+  TempDir dir;
+  dir.MakeDir("out");
+  dir.MakeDir("elsewhere");
+  dir.Write("out/00010002.flo", "");
+  Host& host = RealHost();
+  const std::string out = dir.Path("out") + "/";
+  auto names = [&] {
+    std::vector<std::string> found;
+    EXPECT_TRUE(host.FindFileNames(out, "*.?LO", &found).ok());
+    return found;
+  };
+  auto fresh = [&] {
+    std::vector<DirEntry> entries;
+    EXPECT_TRUE(host.FindFiles(out, "*.?LO", kAttrArchive, &entries).ok());
+    std::vector<std::string> found;
+    for (const DirEntry& e : entries) found.push_back(e.name);
+    return found;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"nothing", [] {}},
+      {"a packet arrives", [&] { dir.Write("out/0100002d.pkt", "x"); }},
+      {"a flow file is made", [&] { dir.Write("out/00010003.CLO", ""); }},
+      {"one is renamed in",
+       [&] {
+         dir.Write("elsewhere/00010004.hlo", "");
+         std::filesystem::rename(dir.Path("elsewhere/00010004.hlo"), dir.Path("out/00010004.hlo"));
+       }},
+      {"one is renamed away",
+       [&] { std::filesystem::rename(dir.Path("out/00010002.flo"), dir.Path("out/00010002.xxx")); }},
+      {"one is deleted", [&] { std::filesystem::remove(dir.Path("out/00010003.CLO")); }},
+      {"the directory is replaced",
+       [&] {
+         std::filesystem::rename(dir.Path("out"), dir.Path("gone"));
+         dir.MakeDir("out");
+         dir.Write("out/00020001.ilo", "");
+       }},
+      {"the old one is deleted", [&] { std::filesystem::remove_all(dir.Path("gone")); }},
+  };
+  for (const auto& c : changes) {
+    (void)names();  // a listing to keep
+    c.change();
+    EXPECT_EQ(names(), fresh()) << "after: " << c.what;
+    EXPECT_EQ(names(), fresh()) << "again after: " << c.what;
+  }
+  std::vector<std::string> found;
+  EXPECT_EQ(host.FindFileNames(dir.Path("none/"), "*.?LO", &found).code(), kDosPathNotFound);
 }
 
 TEST(HostFindFiles, MissingDirectoryIsPathNotFound) {
