@@ -216,6 +216,21 @@ class ThreadSync : public SyncUnderWay {
   QuietThread thread_;
 };
 
+// Ends a directory read whose readdir loop just stopped: an error (errno
+// set by readdir) empties the entries, else they are sorted by name.
+Status EndListing(DIR* d, std::string_view what, const std::string& where,
+                  std::vector<DirEntry>* entries) {
+  const int err = errno;
+  ::closedir(d);
+  if (err != 0) {
+    entries->clear();
+    return ErrnoStatus(err, kDosReadFault, what, where);
+  }
+  std::sort(entries->begin(), entries->end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return Status::Ok();
+}
+
 class PosixHost : public Host {
  public:
   PosixHost() : speaker_(console_.output_is_terminal()) {}
@@ -409,15 +424,7 @@ class PosixHost : public Host {
                                   is_dir ? 0 : static_cast<int64_t>(st.st_size), is_link});
       errno = 0;
     }
-    int err = errno;
-    ::closedir(d);
-    if (err != 0) {
-      entries->clear();
-      return ErrnoStatus(err, kDosReadFault, "search", where);
-    }
-    std::sort(entries->begin(), entries->end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-    return Status::Ok();
+    return EndListing(d, "search", where, entries);
   }
 
   Status FindFileNames(const std::string& dir, const std::string& pattern,
@@ -454,15 +461,7 @@ class PosixHost : public Host {
       entries->push_back(std::move(entry));
       errno = 0;
     }
-    int err = errno;
-    ::closedir(d);
-    if (err != 0) {
-      entries->clear();
-      return ErrnoStatus(err, kDosReadFault, "list", where);
-    }
-    std::sort(entries->begin(), entries->end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-    return Status::Ok();
+    return EndListing(d, "list", where, entries);
   }
 
   Status ResolvePath(const std::string& path, std::string* real, bool* is_link) override {
