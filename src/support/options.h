@@ -20,7 +20,7 @@ struct OptionSpec {
 };
 
 struct ParsedOptions {
-  // Each option given, by its name in the spec ("--home"); the value, or
+  // Each option given, by its OptionSpec name ("--home"); the value, or
   // empty for an option without one.  A repeated option keeps its last value.
   std::map<std::string, std::string, std::less<>> given;
   std::vector<std::string> params;  // the words after the options
