@@ -216,6 +216,16 @@ class ThreadSync : public SyncUnderWay {
   QuietThread thread_;
 };
 
+// Opens a directory for a read that EndListing ends; a directory that is
+// missing (or a name that is none) is "path not found".
+Status BeginListing(const std::string& where, std::string_view what, DIR** d) {
+  *d = ::opendir(where.c_str());
+  if (*d != nullptr) return Status::Ok();
+  int code = DosCodeFromErrno(errno, kDosPathNotFound);
+  if (code == kDosFileNotFound) code = kDosPathNotFound;
+  return Status::Error(code, std::string(what) + ": " + where);
+}
+
 // Ends a directory read whose readdir loop just stopped: an error (errno
 // set by readdir) empties the entries, else they are sorted by name.
 Status EndListing(DIR* d, std::string_view what, const std::string& where,
@@ -397,12 +407,8 @@ class PosixHost : public Host {
                    std::vector<DirEntry>* entries) override {
     entries->clear();
     const std::string where = dir.empty() ? "." : dir;
-    DIR* d = ::opendir(where.c_str());
-    if (!d) {
-      int code = DosCodeFromErrno(errno, kDosPathNotFound);
-      if (code == kDosFileNotFound) code = kDosPathNotFound;
-      return Status::Error(code, "search: " + where);
-    }
+    DIR* d = nullptr;
+    if (Status opened = BeginListing(where, "search", &d); !opened.ok()) return opened;
     int fd = ::dirfd(d);
     errno = 0;
     while (dirent* e = ::readdir(d)) {
@@ -440,12 +446,8 @@ class PosixHost : public Host {
   Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
     entries->clear();
     const std::string where = dir.empty() ? "." : dir;
-    DIR* d = ::opendir(where.c_str());
-    if (!d) {
-      int code = DosCodeFromErrno(errno, kDosPathNotFound);
-      if (code == kDosFileNotFound) code = kDosPathNotFound;
-      return Status::Error(code, "list: " + where);
-    }
+    DIR* d = nullptr;
+    if (Status opened = BeginListing(where, "list", &d); !opened.ok()) return opened;
     errno = 0;
     while (dirent* e = ::readdir(d)) {
       DirEntry entry;
