@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/classify.h"
+#include "filter/filter_packet.h"
 #include "support/text.h"
 
 namespace js {
@@ -45,6 +46,19 @@ bool Search(RunContext& ctx, const std::string& dir, int attributes,
   return false;
 }
 
+// The entries that are plain packet files are read and tested on a
+// helper thread while the ones before them are handled.
+void ReadPacketEntriesAhead(RunContext& ctx, const std::string& dir,
+                            const std::vector<DirEntry>& entries) {
+  std::vector<std::string> packets;
+  for (const DirEntry& entry : entries) {
+    if (entry.is_directory || entry.is_link) continue;
+    const std::string path = dir + entry.name;
+    if (ClassifyPath(path) == MailFileKind::kPacket) packets.push_back(path);
+  }
+  ReadPacketsAhead(ctx, packets);
+}
+
 // Each file once, whatever names lead to it (run/mail_files.h).
 void Meet(RunContext& ctx, const std::string& path) {
   if (ctx.mail_files.FirstMeeting(ctx.host, path)) ClassifyMailFile(ctx, path);
@@ -66,6 +80,7 @@ void WalkMailDirectory(RunContext& ctx) {
   std::vector<DirEntry> entries;
   if (!Search(ctx, ctx.mask_dir, kAttrArchive | kAttrDirectory, &entries)) return;
   const bool pattern_has_star = ctx.mask_pattern.find('*') != std::string::npos;
+  ReadPacketEntriesAhead(ctx, ctx.mask_dir, entries);
   for (const DirEntry& entry : entries) {
     if (WalkEnds(ctx)) return;
     if (!pattern_has_star || !entry.is_directory) {

@@ -32,7 +32,25 @@ std::string DamagedPacketLine(const MessageIndex& index, const std::string& pack
          " messages before it, kept the rest as it is: " + FileNamePart(packet_name);
 }
 
+// The rule tests of this run.  They only read the run's tables, so they
+// may run on the work lane.
+ReadAhead::Tester RunTester(const RunContext& ctx) {
+  return [&ctx](const PackedMessage& message) {
+    return ctx.config.CharsetsNamed() ? ctx.kill_rules.Test(message)
+                                      : TestMessage(ctx.config, ctx.kill_text_matcher, message);
+  };
+}
+
 }  // namespace
+
+void ReadPacketsAhead(RunContext& ctx, const std::vector<std::string>& packet_names) {
+  if (!ctx.host.ReadsOnHelperThreads() || packet_names.empty()) return;
+  const std::string current = ctx.host.CurrentDir();
+  std::vector<std::pair<std::string, std::string>> names;
+  names.reserve(packet_names.size());
+  for (const std::string& name : packet_names) names.emplace_back(name, ExpandPath(current, name));
+  (void)ctx.read_ahead.Queue(ctx.host, RunTester(ctx), names);
+}
 
 PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
                            const std::string& archive_name) {
@@ -50,7 +68,10 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
     status = job.bytes.Read(0, job.header.bytes.size(), job.header.bytes.data(), &got);
   }
   ctx.phases.Switch(Phase::kTest);
-  if (status.ok()) status = BuildMessageIndex(job.bytes, &job.index);
+  // Read, indexed and tested ahead: the matches are known already.
+  std::vector<FoundMatch> found;
+  const bool tested = status.ok() && ctx.read_ahead.Take(packet_name, job.bytes, &job.index, &found);
+  if (status.ok() && !tested) status = BuildMessageIndex(job.bytes, &job.index);
   if (!status.ok()) {
     ctx.MailLeft(LeftAsItIsLine(status, packet_path));
     return PacketOutcome::kUnreadable;
@@ -86,13 +107,20 @@ PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int 
   ctx.pending_packets.BeginPacket(packet_path);
   SpamArchive archive(ctx);
   PackedMessage message;
-  for (size_t k = 1; k <= count && status.ok(); ++k) {
-    status = ReadPackedMessage(job.bytes, job.index, k, &message);
-    if (!status.ok()) break;
-    const MatchResult match = ctx.config.CharsetsNamed()
-                                  ? ctx.kill_rules.Test(message)
-                                  : TestMessage(ctx.config, ctx.kill_text_matcher, message);
-    if (match.any()) HandleMatch(ctx, job, archive, k, message, match);
+  if (tested) {
+    for (const FoundMatch& f : found) {
+      status = ReadPackedMessage(job.bytes, job.index, f.k, &message);
+      if (!status.ok()) break;
+      HandleMatch(ctx, job, archive, f.k, message, f.match);
+    }
+  } else {
+    const ReadAhead::Tester test = RunTester(ctx);
+    for (size_t k = 1; k <= count && status.ok(); ++k) {
+      status = ReadPackedMessage(job.bytes, job.index, k, &message);
+      if (!status.ok()) break;
+      const MatchResult match = test(message);
+      if (match.any()) HandleMatch(ctx, job, archive, k, message, match);
+    }
   }
   if (status.ok() && job.changed) status = RewritePacket(ctx, job);
   job.bytes.Close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "run/run_context.h"
 
@@ -31,5 +32,11 @@ enum class PacketOutcome {
 // empty then.
 PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
                            const std::string& archive_name);
+
+// Names the packets the FilterPacket calls to come will be given, in that
+// order (names as they will be given): they are read, indexed and tested
+// on a helper thread meanwhile (run/read_ahead.h).  Nothing is read ahead
+// over a host whose reads must stay on this thread.
+void ReadPacketsAhead(RunContext& ctx, const std::vector<std::string>& packet_names);
 
 }  // namespace js

@@ -39,6 +39,12 @@ class PacketBytes {
   void Close();
 
   int64_t size() const { return size_; }
+  // True when the whole packet is held in memory (it fits the window).
+  // Reads (View, Read, FindZero) then change nothing in this object, so
+  // several threads may read at once until the next Open.
+  bool InMemory() const {
+    return size_ > 0 && buffer_offset_ == 0 && static_cast<int64_t>(buffer_count_) == size_;
+  }
   // The largest n that View can serve in one piece.
   size_t window() const { return window_; }
 

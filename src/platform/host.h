@@ -218,6 +218,10 @@ class Host {
   virtual Status ResolvePath(const std::string& path, std::string* real, bool* is_link) = 0;
   // True when both paths lie on the same file system.
   virtual bool SameFileSystem(const std::string& a, const std::string& b) = 0;
+  // True when OpenFile(kReadOnly) and the File it gives may be used on a
+  // helper thread while this thread goes on using the host: the calls
+  // share no state.  Fakes that count or script calls say no.
+  virtual bool ReadsOnHelperThreads() const { return false; }
   virtual Status FreeSpace(const std::string& path, int64_t* bytes) = 0;
   virtual bool IsFloppyDrive(const std::string& path) = 0;
 

@@ -477,6 +477,8 @@ class PosixHost : public Host {
     return Status::Ok();
   }
 
+  bool ReadsOnHelperThreads() const override { return true; }
+
   bool SameFileSystem(const std::string& a, const std::string& b) override {
     struct stat sa, sb;
     return StatPathOrParent(a, &sa) && StatPathOrParent(b, &sb) && sa.st_dev == sb.st_dev;

@@ -17,6 +17,7 @@
 #include "run/mail_files.h"
 #include "run/output.h"
 #include "run/pending_packets.h"
+#include "run/read_ahead.h"
 #include "run/run_counters.h"
 #include "run/run_outcome.h"
 #include "run/spam_index.h"
@@ -48,6 +49,10 @@ struct RunContext {
   // kill_rules, built from config.
   KillTextMatcher kill_text_matcher;
   KillRules kill_rules;
+  // The walk's coming packets, read and tested on a helper thread.
+  // Declared after the tables the tests read, so the helper ends before
+  // they go.
+  ReadAhead read_ahead;
   RunCounters counters;
   Output output;
   Stopwatches stopwatches;
