@@ -1,5 +1,6 @@
 #include "driver/walk.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,18 +47,36 @@ bool Search(RunContext& ctx, const std::string& dir, int attributes,
   return false;
 }
 
-// The entries that are plain packet files are read and tested on a
-// helper thread while the ones before them are handled.
-void ReadPacketEntriesAhead(RunContext& ctx, const std::string& dir,
-                            const std::vector<DirEntry>& entries) {
-  std::vector<std::string> packets;
-  for (const DirEntry& entry : entries) {
-    if (entry.is_directory || entry.is_link) continue;
-    const std::string path = dir + entry.name;
-    if (ClassifyPath(path) == MailFileKind::kPacket) packets.push_back(path);
+// Names the walk's coming plain packet files to the read-ahead
+// (run/read_ahead.h), a few entries ahead of the walk, so its queue stays
+// short however many files the directory holds.
+class AheadFeeder {
+ public:
+  static constexpr size_t kEntriesAhead = 32;
+
+  AheadFeeder(RunContext& ctx, const std::string& dir, const std::vector<DirEntry>& entries)
+      : ctx_(ctx), dir_(dir), entries_(entries) {}
+
+  // Before entry i is met.
+  void Before(size_t i) {
+    const size_t until = std::min(entries_.size(), i + 1 + kEntriesAhead);
+    if (fed_ >= until) return;
+    std::vector<std::string> packets;
+    for (; fed_ < until; ++fed_) {
+      const DirEntry& entry = entries_[fed_];
+      if (entry.is_directory || entry.is_link) continue;
+      std::string path = dir_ + entry.name;
+      if (ClassifyPath(path) == MailFileKind::kPacket) packets.push_back(std::move(path));
+    }
+    ReadPacketsAhead(ctx_, packets);
   }
-  ReadPacketsAhead(ctx, packets);
-}
+
+ private:
+  RunContext& ctx_;
+  const std::string& dir_;
+  const std::vector<DirEntry>& entries_;
+  size_t fed_ = 0;  // entries looked at so far
+};
 
 // Each file once, whatever names lead to it (run/mail_files.h).
 void Meet(RunContext& ctx, const std::string& path) {
@@ -80,10 +99,12 @@ void WalkMailDirectory(RunContext& ctx) {
   std::vector<DirEntry> entries;
   if (!Search(ctx, ctx.mask_dir, kAttrArchive | kAttrDirectory, &entries)) return;
   const bool pattern_has_star = ctx.mask_pattern.find('*') != std::string::npos;
-  ReadPacketEntriesAhead(ctx, ctx.mask_dir, entries);
-  for (const DirEntry& entry : entries) {
+  AheadFeeder ahead(ctx, ctx.mask_dir, entries);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const DirEntry& entry = entries[i];
     if (WalkEnds(ctx)) return;
     if (!pattern_has_star || !entry.is_directory) {
+      ahead.Before(i);
       Meet(ctx, ctx.mask_dir + entry.name);
     } else if (entry.name != "." && entry.name != ".." && IsPointDirectory(entry.name)) {
       WalkPointDirectory(ctx, entry.name);
