@@ -43,7 +43,7 @@ struct FoundMatch {
 
 class ReadAhead {
  public:
-  static constexpr int64_t kBudget = 2 << 20;
+  static constexpr int64_t kBudget = 1 << 20;
   // Must be safe to call on the helper thread: it may only read what it
   // is given.
   using Tester = std::function<MatchResult(const PackedMessage&)>;
