@@ -33,7 +33,7 @@ std::string DamagedPacketLine(const MessageIndex& index, const std::string& pack
 }
 
 // The rule tests of this run.  They only read the run's tables, so they
-// may run on the work lane.
+// may run on the read-ahead's helper thread.
 ReadAhead::Tester RunTester(const RunContext& ctx) {
   return [&ctx](const PackedMessage& message) {
     return ctx.config.CharsetsNamed() ? ctx.kill_rules.Test(message)
