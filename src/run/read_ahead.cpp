@@ -11,7 +11,7 @@ namespace js {
 ReadAhead::~ReadAhead() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    gate_->stopping = true;
   }
   changed_.notify_all();
   thread_.Join();
@@ -23,7 +23,18 @@ bool ReadAhead::Queue(Host& host, Tester tester,
     started_ = true;
     host_ = &host;
     tester_ = std::move(tester);
-    if (!thread_.Start([this] { Work(); })) host_ = nullptr;
+    if (!thread_.Start([this] { Work(); })) {
+      host_ = nullptr;
+    } else {
+      // An exit in the middle of the run (a fatal stop) ends the process
+      // and then the host: the helper must be done with the host first.
+      host.AtExit([gate = gate_] {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->stopping = true;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&gate] { return !gate->reading; });
+      });
+    }
   }
   if (host_ == nullptr) return false;
   {
@@ -64,17 +75,19 @@ void ReadAhead::Work() {
     // The next packet is read once the ones waiting to be taken leave room
     // (or none waits).
     changed_.wait(lock, [this] {
-      return stopping_ || (!todo_.empty() && (done_.empty() || held_ < kBudget));
+      return gate_->stopping || (!todo_.empty() && (done_.empty() || held_ < kBudget));
     });
-    if (stopping_) return;
+    if (gate_->stopping) return;
     Request request = std::move(todo_.front());
     todo_.pop_front();
     in_hand_ = request.name;
+    gate_->reading = true;
     lock.unlock();
     Result result;
     result.name = std::move(request.name);
     ReadOne(request.path, &result);
     lock.lock();
+    gate_->reading = false;
     in_hand_.clear();
     if (result.bytes) held_ += result.bytes->size();
     done_.push_back(std::move(result));

@@ -88,18 +88,28 @@ class ReadAhead {
   // mutex_ held.
   void DropDoneBefore(const std::string& name);
 
+  // What an exit through the host (a fatal stop) needs to stop the helper
+  // before the host goes: shared with the exit hook, which may run after
+  // this object is gone.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    bool reading = false;  // the helper is in ReadOne (uses the host)
+  };
+
   Host* host_ = nullptr;
   Tester tester_;
   QuietThread thread_;
   bool started_ = false;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  std::mutex& mutex_ = gate_->mutex;
+  std::condition_variable& changed_ = gate_->changed;
   std::deque<Request> todo_;
   std::string in_hand_;         // the request the helper works on
   std::deque<Result> done_;
   int64_t held_ = 0;            // bytes held by done_
-  bool stopping_ = false;
 };
 
 }  // namespace js

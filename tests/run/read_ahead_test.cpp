@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <optional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +144,48 @@ TEST_F(ReadAheadTest, MissingAndDamagedPacketsAreTheFiltersOwn) {
   ASSERT_TRUE(Take(ahead, cut, &matched, &index));
   EXPECT_EQ(index.outcome, IndexOutcome::kDamaged);
   EXPECT_EQ(matched, std::vector<size_t>{1});
+}
+
+// Ends the process through the host while the helper is testing packet:
+// the tester writes marker once it has slept a while.
+void ExitWhileTheHelperReads(Host& host, const std::string& packet, const std::string& marker) {
+  std::promise<void> reading;
+  ReadAhead ahead;
+  const std::vector<std::pair<std::string, std::string>> names = {{packet, packet}};
+  const auto tester = [&reading, &marker](const PackedMessage& m) {
+    reading.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ofstream(marker) << "done";
+    return SubjectIsSpam(m);
+  };
+  (void)ahead.Queue(host, tester, names);
+  reading.get_future().wait();
+  host.Exit(7);
+}
+
+// A fatal stop ends the process through the host while the helper may be
+// reading: the exit waits until the helper is done with the host, then
+// ends with the stop's own status.
+TEST(ReadAheadExitTest, ExitThroughTheHostWaitsForTheHelper) {
+  // A fresh process: a forked one would inherit other tests' host threads
+  // half-way (their locks taken, their waiters gone).  The re-run test
+  // finds the parent's directory in the environment.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr const char* kDirVariable = "JS_TEST_READ_AHEAD_DIR";
+  std::optional<testing::TempDir> own;
+  std::string dir;
+  if (const char* given = std::getenv(kDirVariable)) {
+    dir = given;
+  } else {
+    own.emplace();
+    dir = own->path();
+    own->Write("a.pkt", MakePacket({Message("SPAM one")}));
+    ::setenv(kDirVariable, dir.c_str(), 1);
+  }
+  EXPECT_EXIT(ExitWhileTheHelperReads(RealHost(), dir + "/a.pkt", dir + "/helper-done"),
+              ::testing::ExitedWithCode(7), "");
+  ::unsetenv(kDirVariable);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/helper-done"));
 }
 
 }  // namespace
