@@ -95,11 +95,15 @@ void ReadAhead::Work() {
   }
 }
 
+ReadAhead::Result ReadAhead::PopDone() {
+  Result result = std::move(done_.front());
+  done_.pop_front();
+  if (result.bytes) held_ -= result.bytes->size();
+  return result;
+}
+
 void ReadAhead::DropDoneBefore(const std::string& name) {
-  while (!done_.empty() && done_.front().name != name) {
-    if (done_.front().bytes) held_ -= done_.front().bytes->size();
-    done_.pop_front();
-  }
+  while (!done_.empty() && done_.front().name != name) (void)PopDone();
 }
 
 bool ReadAhead::Take(const std::string& name, PacketBytes& bytes, MessageIndex* index,
@@ -122,9 +126,7 @@ bool ReadAhead::Take(const std::string& name, PacketBytes& bytes, MessageIndex* 
       changed_.notify_all();
       changed_.wait(lock);
     }
-    result = std::move(done_.front());
-    done_.pop_front();
-    if (result.bytes) held_ -= result.bytes->size();
+    result = PopDone();
     changed_.notify_all();
   }
   if (!result.found || !bytes.InMemory() || bytes.size() != result.bytes->size()) return false;

@@ -84,6 +84,8 @@ class ReadAhead {
 
   void Work();
   void ReadOne(const std::string& path, Result* result) const;
+  // Takes the oldest result out, and its bytes off held_; mutex_ held.
+  Result PopDone();
   // Drops the results before name's (all of them when name has none yet);
   // mutex_ held.
   void DropDoneBefore(const std::string& name);
