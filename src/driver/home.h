@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace js {
 
@@ -22,9 +23,17 @@ struct HomeInputs {
 struct Home {
   std::string dir;     // absolute, ends in "/"
   std::string source;  // "--home", "JUNKSIFT_HOME", "program directory", "installed default"
+  // For the installed default: the JUNKSIFT.CFG looked for beside the
+  // program and not found; empty for the other homes.
+  std::string program_config;
 };
 
 Home ChooseHome(const HomeInputs& in);
+
+// The lines that say the home directory cannot be entered.  For the
+// installed default they name the JUNKSIFT.CFG missing beside the
+// program too: with either of them the run would have found a home.
+std::vector<std::string> CannotEnterHomeLines(const Home& home);
 
 // The configuration file: --config (taken from start_dir when relative),
 // else JUNKSIFT.CFG in the home directory.

@@ -246,8 +246,7 @@ bool ReadConfigurationOrSay(Host& host, const Place& place, const std::vector<st
 }
 
 std::vector<std::string> NoHomeLines(const Place& place) {
-  return {"Cannot enter the home directory " + place.home.dir + " (" + place.home.source + ")",
-          "Create it, or name another with --home or JUNKSIFT_HOME; see junksift --help"};
+  return CannotEnterHomeLines(place.home);
 }
 
 void WriteBanner(Console& console) {

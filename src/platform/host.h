@@ -127,6 +127,9 @@ class Console {
   virtual void Clear() = 0;       // only on a terminal
   virtual bool KeyWaiting() = 0;  // never true when stdin is no terminal
   virtual bool ErrorIsTerminal() = 0;
+  // The columns of the terminal standard output goes to (80 when the
+  // terminal does not tell); 0 when standard output is not a terminal.
+  virtual int ScreenWidth() = 0;
   // Keyboard polling mode for the walk (non-canonical input on a terminal);
   // restored on every exit path, signals included.
   virtual void BeginKeyPolling() = 0;

@@ -1,6 +1,7 @@
 #include "platform/posix_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ TerminalState g_terminal;
 
 constexpr int kRestoreSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kNormalColour[] = "\x1b[0m";
+// A terminal that does not say how wide it is counts as the PC screen.
+constexpr int kUnknownScreenWidth = 80;
 
 // Puts the saved mode back.  SIGTTOU is held meanwhile: a job moved to
 // the background would otherwise be stopped by its own restore.
@@ -168,6 +171,14 @@ bool PosixConsole::KeyWaiting() {
 }
 
 bool PosixConsole::ErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+// Asked on every call: the operator may resize the window during a run.
+int PosixConsole::ScreenWidth() {
+  if (!stdout_tty_) return 0;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kUnknownScreenWidth;
+}
 
 void PosixConsole::BeginKeyPolling() {
   if (!stdin_tty_ || g_terminal.raw_active || !InForeground()) return;

@@ -2,7 +2,8 @@
 //
 // Text attributes become ANSI colours only when standard output is a
 // terminal and NO_COLOR is unset or empty; otherwise text is written
-// plain.  Keys are polled (never read) only when standard input is a
+// plain.  ScreenWidth asks the terminal for its columns (TIOCGWINSZ) at
+// every call.  Keys are polled (never read) only when standard input is a
 // terminal and the program is its foreground job; between BeginKeyPolling and EndKeyPolling the terminal is in
 // non-canonical mode without echo, and it is put back on every way out:
 // EndKeyPolling, the host's Exit, a normal return from main, and
@@ -33,6 +34,7 @@ class PosixConsole : public Console {
   void Clear() override;
   bool KeyWaiting() override;
   bool ErrorIsTerminal() override;
+  int ScreenWidth() override;
   void BeginKeyPolling() override;
   void EndKeyPolling() override;
   void SetQuiet(bool quiet) override { quiet_ = quiet; }

@@ -9,16 +9,17 @@ namespace js {
 
 namespace {
 
-constexpr int kScreenWidth = 79;
 constexpr int kLogAttribute = 3;
 constexpr int kNormalAttribute = 7;
 
 }  // namespace
 
+bool IsWarningText(std::string_view text) { return text.starts_with("! "); }
+
 std::string FormatLogLine(const LocalTime& now, std::string_view text, std::string_view mark) {
-  return Cut("| " + TimeText(now) + " " + std::string(mark) + " | " +
-                 std::string(Cut(text, kLogLineMax)),
-             kLogLineMax);
+  std::string line = "| " + TimeText(now) + " " + std::string(mark) + " | ";
+  if (IsWarningText(text)) return line.append(text);
+  return Cut(line.append(Cut(text, kLogLineMax)), kLogLineMax);
 }
 
 std::string FormatLogBanner(std::string_view word, const LocalTime& now) {
@@ -66,18 +67,40 @@ void Output::Flush() {
   (void)files_->FlushReport();
 }
 
+// The terminal keeps its last column free, so that a full line never
+// makes it wrap on its own.
+void Output::WriteScreenLine(std::string_view line, bool warning) {
+  Console& console = host_.console();
+  const int width = console.ScreenWidth();
+  if (width <= 0) {  // no terminal: nothing is cut
+    console.WriteLine(line);
+    return;
+  }
+  const size_t columns = static_cast<size_t>(std::max(width - 1, 1));
+  if (!warning) {
+    console.WriteLine(CutWithMarker(line, static_cast<int>(columns), ' '));
+    return;
+  }
+  do {
+    console.WriteLine(line.substr(0, columns));
+    line.remove_prefix(std::min(columns, line.size()));
+  } while (!line.empty());
+}
+
 void Output::LogLine(bool report, std::string_view text) {
   // Names found on disk and anything else from outside never break the
   // line: a control character shows as "?".
-  const std::string cut = OneLineText(text.substr(0, std::min(text.size(), kLogLineMax)));
+  const bool warning = IsWarningText(text);
+  const std::string shown =
+      OneLineText(warning ? text : text.substr(0, std::min(text.size(), kLogLineMax)));
   if (report && files_->report) {
     files_->report_pending += ' ';
-    AddLine(&files_->report_pending, cut);
+    AddLine(&files_->report_pending, shown);
   }
-  std::string line = FormatLogLine(host_.Now(), cut, mark_);
+  std::string line = FormatLogLine(host_.Now(), shown, mark_);
   Console& console = host_.console();
   console.SetAttribute(kLogAttribute);
-  console.WriteLine(CutWithMarker(line, kScreenWidth, ' '));
+  WriteScreenLine(line, warning);
   if (files_->log) AddLine(&files_->log_pending, line);
   console.SetAttribute(kNormalAttribute);
 }

@@ -1,9 +1,18 @@
 // Operator output: the one routine LogLine writes a time-stamped line to
-// the screen (cut to 79 columns), to the log (cut to 128 characters) and,
-// on request, the bare text with a leading blank to REPORT.TXT.  Every
-// control character of the text shows as "?" (OneLineText), so a file
-// name or anything else from outside never breaks a line.  Write failures
-// are not reported.
+// the screen, to the log and, on request, the bare text with a leading
+// blank to REPORT.TXT.  Every control character of the text shows as "?"
+// (OneLineText), so a file name or anything else from outside never
+// breaks a line.  Write failures are not reported.
+//
+// Widths.  A warning (a text that begins with "! ") names what the
+// operator must act on, mostly a path, so it is never cut: the log and
+// the report get it whole, and on a terminal it goes on over as many
+// screen lines as it needs.  Any other text is cut to 128 characters
+// before anything is written, and its log line to 128 characters in all.
+// On a terminal a screen line uses one column less than the terminal is
+// wide (79 of 80) and a longer one shows its first columns and a blank;
+// when standard output is no terminal (cron mail, hooks, pipes) screen
+// lines are written whole.
 //
 // Lines for the log and the report are gathered in memory and written in
 // one piece by Flush(): the filter flushes after every packet, and a full
@@ -22,8 +31,11 @@ namespace js {
 
 constexpr size_t kLogLineMax = 128;
 
-// "| hh:mm:ss  SPAM | " + text, cut to 128 characters; the mark of a dry
-// run is "DRY " instead of "SPAM".
+// True for a warning: a text that begins with "! ".
+bool IsWarningText(std::string_view text);
+
+// "| hh:mm:ss  SPAM | " + text, cut to 128 characters unless the text is
+// a warning; the mark of a dry run is "DRY " instead of "SPAM".
 std::string FormatLogLine(const LocalTime& now, std::string_view text,
                           std::string_view mark = "SPAM");
 // "|----------------| Opened  5-Mar-1997 14:05:09 ---------------------".
@@ -70,6 +82,7 @@ class Output {
   static constexpr size_t kFlushAt = 32 * 1024;
 
   void AddLine(std::string* pending, std::string_view line);
+  void WriteScreenLine(std::string_view line, bool warning);
   void RegisterExitFlush();
 
   Host& host_;

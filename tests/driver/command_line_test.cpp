@@ -82,6 +82,26 @@ TEST(ChooseHome, OptionThenEnvironmentThenProgramDirectoryThenDefault) {
   EXPECT_EQ(ConfigFilePath("/start/", "../etc/js.cfg", home), "/etc/js.cfg");
 }
 
+// A home that cannot be entered is named with where it came from; the
+// installed default, taken because no JUNKSIFT.CFG was beside the
+// program, names that missing file too.
+TEST(ChooseHome, CannotEnterTheInstalledDefaultNamesTheConfigMissingBesideTheProgram) {
+  HomeInputs in;
+  in.start_dir = "/start/";
+  in.program_dir = "/opt/js/";
+  in.installed_default = "/var/lib/junksift";
+  const std::vector<std::string> lines = CannotEnterHomeLines(ChooseHome(in));
+  EXPECT_EQ(lines.at(0), "No JUNKSIFT.CFG beside the program: /opt/js/JUNKSIFT.CFG");
+  EXPECT_EQ(lines.at(1), "Cannot enter the home directory /var/lib/junksift/ (installed default)");
+
+  in.program_dir_has_config = true;  // the program directory is the home
+  EXPECT_FALSE(Contains(CannotEnterHomeLines(ChooseHome(in)), "beside the program"));
+  in.option = "/srv/js";
+  const std::vector<std::string> named = CannotEnterHomeLines(ChooseHome(in));
+  EXPECT_EQ(named.at(0), "Cannot enter the home directory /srv/js/ (--home)");
+  EXPECT_FALSE(Contains(named, "beside the program"));
+}
+
 TEST(CheckReport, ProblemsWithLineNumbersThenTableCounts) {
   Configuration config;
   config.kill_from.resize(50);

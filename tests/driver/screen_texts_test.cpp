@@ -51,6 +51,7 @@ TEST(LogLineFormat, PrefixBannerAndCut) {
   EXPECT_EQ(FormatLogLine(t, ""), "| 14:05:09  SPAM | ");
   EXPECT_EQ(FormatLogLine(t, "* Inbound mode"), "| 14:05:09  SPAM | * Inbound mode");
   EXPECT_EQ(FormatLogLine(t, std::string(200, 'x')).size(), 128u);
+  EXPECT_EQ(FormatLogLine(t, "! " + std::string(200, 'x')).size(), 19u + 202u);  // a warning
   EXPECT_EQ(FormatLogBanner("Opened", t),
             "|----------------| Opened  5-Mar-1997 14:05:09  ---------------------");
 }

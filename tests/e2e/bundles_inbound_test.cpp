@@ -45,7 +45,7 @@ class BundleRun : public ::testing::Test {
   }
   ProgramDir prog;
   std::string Mail(const std::string& name) { return prog.Path("mail/" + name); }
-  // The log keeps whole lines (the screen cuts them at 79 columns).
+  // The log keeps whole lines (a terminal cuts screen lines to its width).
   std::string Log() { return prog.root().Read("prog/JUNKSIFT.LOG"); }
 };
 

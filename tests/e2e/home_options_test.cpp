@@ -108,6 +108,27 @@ TEST(Home, MissingHomeDirectoryIsAClearError) {
   EXPECT_EQ(NamesIn(prog.prog()), std::vector<std::string>{"junksift"});
 }
 
+// Copied somewhere without its JUNKSIFT.CFG, where no installed default
+// home exists either: the message names both places it looked.
+TEST(Home, NoConfigBesideTheProgramAndNoDefaultHomeNamesBoth) {
+  ProgramDir prog;
+  const std::string help = prog.Run({"--help"}).out;
+  const size_t at = help.find("holds JUNKSIFT.CFG, else ");
+  ASSERT_NE(at, std::string::npos) << help;
+  const size_t from = at + std::string("holds JUNKSIFT.CFG, else ").size();
+  const std::string default_home = help.substr(from, help.find('\n', from) - from);
+  if (fs::exists(default_home)) GTEST_SKIP() << default_home << " exists here";
+
+  RunOutput r = prog.Run({prog.Path("mail/*.*")}, "env -u JUNKSIFT_HOME");
+  EXPECT_EQ(r.exit_code, 2) << r.out;
+  EXPECT_TRUE(Contains(r.out, "No JUNKSIFT.CFG beside the program: " + prog.prog("JUNKSIFT.CFG")))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "Cannot enter the home directory " + default_home +
+                                  "/ (installed default)"))
+      << r.out;
+  EXPECT_EQ(NamesIn(prog.prog()), std::vector<std::string>{"junksift"});
+}
+
 TEST(Options, QuietWritesNothingButKeepsTheLog) {
   ProgramDir prog;
   prog.WriteConfig("KILLFROM B Spammer\r\n");

@@ -26,7 +26,7 @@ TEST(RunStatus, SilentFailuresSpeak) {
     std::string config;
     std::string mask;  // below the temporary root
     int status;
-    std::string line;  // on the screen, up to column 79
+    std::string line;  // on the screen
   } cases[] = {
       {"mask names a directory", "", "mail", 1, "! The mask names a directory: did you mean '"},
       {"... with a slash", "", "mail/", 1, "! The mask names a directory: did you mean '"},

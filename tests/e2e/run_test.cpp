@@ -81,7 +81,8 @@ TEST(Run, WalksTheMailDirectoryAndKeepsTheLog) {
   RunOutput r = prog.Run({prog.Path("mail/*.*")});
   ASSERT_EQ(r.exit_code, 0) << r.out;
 
-  // Screen lines are cut to 79 columns; the log keeps 128 characters.
+  // The log keeps 128 characters; without a terminal the screen cuts
+  // nothing (RunOnATerminal below for a terminal).
   const std::string mail = prog.Path("mail/");
   std::string log = TempDir::ReadFile(prog.prog("JUNKSIFT.LOG"));
   EXPECT_TRUE(Contains(log, "* Testing: " + prog.Path("mail/*.*")));
@@ -92,7 +93,12 @@ TEST(Run, WalksTheMailDirectoryAndKeepsTheLog) {
   EXPECT_FALSE(Contains(log, "00ec0005.flo"));
   EXPECT_FALSE(Contains(log, ".hidden"));
   EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\| \d\d:\d\d:\d\d  SPAM \| \* Testing: )")));
-  for (const std::string& line : Lines(r.out)) EXPECT_LE(line.size(), 79u) << line;
+  for (const std::string& line : Lines(log)) {
+    const std::string text = line.substr(0, line.size() - 1);  // without its "\r"
+    if (text.starts_with("| ")) {
+      EXPECT_TRUE(Contains(r.out, text + "\n")) << text;
+    }
+  }
   EXPECT_TRUE(Contains(r.out, "Thank you for using JUNKSIFT"));
 
   EXPECT_TRUE(std::regex_search(
@@ -111,6 +117,51 @@ TEST(Run, WalksTheMailDirectoryAndKeepsTheLog) {
   std::string log2 = TempDir::ReadFile(prog.prog("JUNKSIFT.LOG"));
   EXPECT_EQ(log2.substr(0, log.size()), log);
   EXPECT_EQ(TempDir::ReadFile(prog.prog("SPAMMED/HIGHEST.DAT")), std::string("\x39\x00\x00\x00", 4));
+}
+
+// On a terminal 60 columns wide, screen lines keep to 59 columns: a
+// warning goes on over further lines with every character of its path,
+// any other line is cut.  Without a terminal (a pipe) the screen shows
+// the log's lines: the warning whole, the other line cut to 128.
+TEST(Run, RunOnATerminalKeepsToItsWidthAndWarningsWhole) {
+  if (RunCommand("command -v script && command -v stty").exit_code != 0) {
+    GTEST_SKIP() << "script and stty needed";
+  }
+  ProgramDir prog;
+  prog.WriteConfig("");
+  const std::string missing = prog.Path("no-such-" + std::string(110, 'x')) + "/";
+  const std::string mask = missing + "*.*";
+  const std::string warning = "! Mail directory not found: " + missing;
+  const std::string testing = "* Testing: " + mask;
+
+  const std::string command = "stty cols 60; " + ShellQuote(prog.prog("junksift")) + " " +
+                              ShellQuote(mask);
+  RunOutput r = RunCommand("NO_COLOR=1 script -qec " + ShellQuote(command) + " /dev/null");
+  std::vector<std::string> screen;
+  for (std::string line : Lines(r.out)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    screen.push_back(line);
+  }
+  size_t at = 0;
+  while (at < screen.size() && !Contains(screen[at], "SPAM | ! ")) ++at;
+  ASSERT_LT(at, screen.size()) << r.out;
+  std::string joined;
+  for (size_t i = at; i < screen.size() && joined.size() < 19 + warning.size(); ++i) {
+    EXPECT_LE(screen[i].size(), 59u) << screen[i];
+    joined += screen[i];
+  }
+  EXPECT_EQ(joined.substr(19), warning) << r.out;
+  const std::string shown_testing = "| 00:00:00  SPAM | " + testing;
+  EXPECT_TRUE(Contains(r.out, shown_testing.substr(10, 59 - 10 - 1) + " \r\n")) << r.out;
+
+  r = prog.Run({mask});
+  EXPECT_EQ(r.exit_code, 4) << r.out;
+  const std::string testing_cut = testing.substr(0, 128 - 19);
+  EXPECT_TRUE(Contains(r.out, "SPAM | " + warning + "\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "SPAM | " + testing_cut + "\n")) << r.out;
+  const std::string log = TempDir::ReadFile(prog.prog("JUNKSIFT.LOG"));
+  EXPECT_TRUE(Contains(log, "SPAM | " + warning + "\r\n")) << log;
+  EXPECT_TRUE(Contains(log, "SPAM | " + testing_cut + "\r\n")) << log;
 }
 
 TEST(Run, RelativeMaskIsTakenFromTheProgramDirectory) {

@@ -127,6 +127,30 @@ TEST(PosixConsole, TerminalGetsColoursAndPolledKeys) {
   }
 }
 
+// The width is the terminal's own, asked anew each time (a window may be
+// resized during a run); 80 when the terminal does not say, 0 on a pipe.
+TEST(PosixConsole, ScreenWidthIsTheTerminalsOrNoneOnAPipe) {
+  TempDir dir;
+  int out = ::open(dir.Path("out").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  {
+    Redirect r_out(STDOUT_FILENO, out);
+    EXPECT_EQ(PosixConsole().ScreenWidth(), 0);
+  }
+  ::close(out);
+
+  Pty pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals";
+  Redirect r_out(STDOUT_FILENO, pty.slave);
+  PosixConsole console;
+  for (int columns : {132, 40, 0}) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(::ioctl(pty.slave, TIOCSWINSZ, &size), 0);
+    EXPECT_EQ(console.ScreenWidth(), columns == 0 ? 80 : columns);
+  }
+}
+
 TEST(PosixConsole, NoColorTurnsColoursOff) {
   Pty pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminals";

@@ -73,6 +73,8 @@ class RecordingConsole : public Console {
   int clears = 0;
   bool polling = false;       // between BeginKeyPolling and EndKeyPolling
   bool error_is_terminal = false;
+  // What ScreenWidth says: 0 = standard output is no terminal.
+  int screen_width = 0;
 
   // KeyWaiting returns false for the first n polls, then true; -1 = never.
   int key_waiting_after = -1;
@@ -103,6 +105,7 @@ class RecordingConsole : public Console {
     return key_waiting_after >= 0 && polls > key_waiting_after;
   }
   bool ErrorIsTerminal() override { return error_is_terminal; }
+  int ScreenWidth() override { return screen_width; }
   void BeginKeyPolling() override { polling = true; }
   void EndKeyPolling() override { polling = false; }
   void SetQuiet(bool q) override { quiet_ = q; }
