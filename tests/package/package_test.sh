@@ -32,6 +32,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The demo mail, copied out of the source tree: the namespace below
+# mounts a private /tmp, over the tree when the clone lies below /tmp.
+cp -r "$src/demo/mail" "$work/mail"
+chmod -R a+rX "$work/mail"
+
 deb=$(bash "$src/tools/make_deb.sh" "$build" "$work") || fail "make_deb.sh"
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
 
@@ -114,7 +119,7 @@ chown ftn:ftn /var/spool/ftn /var/spool/ftn/inb /var/spool/ftn/toss
 mount -o remount,bind,ro /
 as_ftn() { setpriv --reuid=ftn --regid=ftn --init-groups env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "\$@"; }
 run_as_ftn_in_inbound() {
-  cp -r "$src/demo/mail/." /var/spool/ftn/inb/
+  cp -r "$work/mail/." /var/spool/ftn/inb/
   chown -R ftn:ftn /var/spool/ftn/inb
   as_ftn "\$@"
 }
@@ -134,7 +139,7 @@ grep -q "Deleted message" /var/spool/ftn/junksift/JUNKSIFT.LOG || { echo "no log
 # server runs it after the session.
 before=\$(spam_count)
 mkdir -p /var/spool/ftn/bk/c/outb /var/spool/ftn/bk/c/inb /var/spool/ftn/bk/s/outb
-cp "$src/demo/mail/0a1b2c3d.pkt" /var/spool/ftn/bk/c/outb/00020002.out
+cp "$work/mail/0a1b2c3d.pkt" /var/spool/ftn/bk/c/outb/00020002.out
 chown -R ftn:ftn /var/spool/ftn/bk
 as_ftn binkd -s "$work/server.cfg" >/var/spool/ftn/bk/s.out 2>&1 &
 server=\$!
@@ -159,7 +164,7 @@ fi
 
 # An outbound run by hand with the default home.
 mkdir -p "$work/outb"
-cp -r "$src/demo/mail/." "$work/outb/"
+cp -r "$work/mail/." "$work/outb/"
 chown -R ftn:ftn "$work/outb"
 setpriv --reuid=ftn --regid=ftn --init-groups junksift --quiet "$work/outb/*.*" ||
   fail "run with the default home"
