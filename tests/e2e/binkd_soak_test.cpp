@@ -42,15 +42,20 @@ int EnvInt(const char* name, int fallback) {
   return text && *text ? std::atoi(text) : fallback;
 }
 
-// MSGIDs sent, by the hex serial, with whether the message is junk.
-using Sent = std::map<std::string, bool>;
+// A message sent: junk or not, and how it travelled ("session 3 bundle").
+struct SentMessage {
+  bool junk = false;
+  std::string travel;
+};
+// The messages sent, by the hex serial of their MSGID.
+using Sent = std::map<std::string, SentMessage>;
 
 constexpr char kMsgIdPrefix[] = "\x01MSGID: 2:236/100 ";
 
 // A packet from A to B of `count` messages, every third one junk, each
 // with a fresh MSGID (serial counts on across the test).  Echomail in TEST,
 // every fourth message netmail to B.
-std::string SoakPacket(int count, uint32_t* serial, Sent* sent) {
+std::string SoakPacket(int count, const std::string& travel, uint32_t* serial, Sent* sent) {
   std::vector<PktMessage> messages;
   for (int i = 0; i < count; ++i) {
     char id[16];
@@ -67,7 +72,7 @@ std::string SoakPacket(int count, uint32_t* serial, Sent* sent) {
     } else {
       m.text = "AREA:TEST\r" + body + "SEEN-BY: 236/100 200\r";
     }
-    (*sent)[id] = junk;
+    (*sent)[id] = {junk, travel};
     messages.push_back(m);
   }
   return MakePacket(messages, true, PacketHeaderBytes({2, 236, 100, 0}, {2, 236, 200, 0}));
@@ -124,18 +129,21 @@ class SoakNodes {
                                            zip.pack + "\r\n");
     // The hook: the package's binkd line, with the kill plan of the
     // session ("none" or seconds until SIGKILL to junksift alone), then
-    // the toss.  DONE gets junksift's exit status once the toss is over.
+    // the toss.  DONE gets junksift's exit status and its run's length in
+    // milliseconds once the toss is over.
     const std::string run = ShellQuote(JUNKSIFT_BIN) + " --quiet --home " +
                             ShellQuote(r + "b/home") + " " + ShellQuote(r + "b/inb/*.*") +
                             " /INBOUND";
     root_.Write("b/hook.sh",
                 "plan=$(cat " + r + "b/PLAN)\n"
+                "start=$(date +%s%N)\n"
                 "if [ \"$plan\" = none ]; then " + run + "\n"
                 "else timeout --foreground -s KILL \"$plan\" " + run + "\nfi\n"
                 "status=$?\n"
+                "took=$((($(date +%s%N) - start) / 1000000))\n"
                 "crashmail SETTINGS " + ShellQuote(cm_.Path("cm.prefs")) +
                 " TOSS NOSECURITY >>" + r + "b/toss.out 2>&1\n"
-                "echo \"$status\" >>" + r + "b/DONE\n");
+                "echo \"$status $took\" >>" + r + "b/DONE\n");
     port_ = 31000 + static_cast<int>(std::random_device{}() % 2000);
     root_.Write("b.cfg", NodeConfig("b", "2:236/200", port_) + "node 2:236/100@fidonet - -\n" +
                              "exec \"sh " + r + "b/hook.sh\" *.pkt *.su? *.mo? *.tu? *.we? "
@@ -193,6 +201,15 @@ class SoakNodes {
     return true;
   }
 
+  // The hook runs so far: junksift's exit status and milliseconds.
+  std::vector<std::pair<int, int>> HookRuns() {
+    std::vector<std::pair<int, int>> runs;
+    std::istringstream in(fs::exists(root_.Path("b/DONE")) ? root_.Read("b/DONE") : "");
+    int status = 0, ms = 0;
+    while (in >> status >> ms) runs.emplace_back(status, ms);
+    return runs;
+  }
+
   // The sysop's run after the last session: the hook once more, no kill.
   void FinalHookRun() {
     root_.Write("b/PLAN", "none\n");
@@ -237,19 +254,22 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
   Sent sent;
   uint32_t serial = 0x5000;
   std::ostringstream plans;  // the kill plan of every session, for a failure
-  double slowest_run = 0.3;  // seconds: the kill moments spread over a run
+  int slowest_ms = 100;  // the kill moments spread over the slowest run seen
   for (int s = 0; s < sessions; ++s) {
     // A netmail packet every session; a ZIP bundle of two packets every
     // other one (names unique across the test).
-    const std::string packet = SoakPacket(6, &serial, &sent);
+    const std::string session = "session " + std::to_string(s);
+    const std::string packet = SoakPacket(6, session + " packet", &serial, &sent);
     std::string bundle;
     if (s % 2 == 1) {
       char first[16], second[16];
       std::snprintf(first, sizeof first, "%08x.pkt", 0x1000 + s);
       std::snprintf(second, sizeof second, "%08x.pkt", 0x2000 + s);
       const std::string src = nodes.root().Path("src/" + std::to_string(s));
-      nodes.root().Write("src/" + std::to_string(s) + "/" + first, SoakPacket(5, &serial, &sent));
-      nodes.root().Write("src/" + std::to_string(s) + "/" + second, SoakPacket(4, &serial, &sent));
+      nodes.root().Write("src/" + std::to_string(s) + "/" + first,
+                         SoakPacket(5, session + " bundle", &serial, &sent));
+      nodes.root().Write("src/" + std::to_string(s) + "/" + second,
+                         SoakPacket(4, session + " bundle", &serial, &sent));
       bundle = nodes.root().Path("a/bundles/" + std::string(first, 8) + ".mo" +
                                  std::to_string(s % 10));
       const RunOutput zipped = CreateArchive(ZipKit(), src, bundle, {first, second});
@@ -263,18 +283,13 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
     if (kills && s > 0 && random() % 4 != 0) {
       char delay[32];
       std::snprintf(delay, sizeof delay, "%.3f",
-                    std::uniform_real_distribution<double>(0.0, slowest_run * 1.2)(random));
+                    std::uniform_real_distribution<double>(0.0, slowest_ms * 1.2e-3)(random));
       plan = delay;
     }
     plans << " " << s << ":" << plan;
-    const auto start = std::chrono::steady_clock::now();
     std::string why;
     ASSERT_TRUE(nodes.Session(plan, s, &why)) << why << "\nseed " << seed << ", plans" << plans.str();
-    if (plan == "none") {
-      slowest_run = std::max(slowest_run, std::chrono::duration<double>(
-                                              std::chrono::steady_clock::now() - start)
-                                              .count());
-    }
+    if (plan == "none") slowest_ms = std::max(slowest_ms, nodes.HookRuns().back().second);
   }
   nodes.StopServer();
   nodes.FinalHookRun();
@@ -286,15 +301,19 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
   const std::string context = "seed " + std::to_string(seed) + ", plans" + plans.str();
 
   int lost = 0, twice = 0;
-  for (const auto& [id, junk] : sent) {
+  std::string faults;
+  for (const auto& [id, message] : sent) {
     const int d = delivered.count(id) ? delivered[id] : 0;
     const int f = filed.count(id) ? filed[id] : 0;
-    EXPECT_EQ(d + f, 1) << "MSGID " << id << (junk ? " (junk)" : " (kept)") << ": delivered " << d
-                        << " times, filed " << f << " times; " << context;
-    EXPECT_EQ(junk ? f : d, 1) << "MSGID " << id << " is in the wrong place; " << context;
+    if (d + f != 1 || (message.junk ? f : d) != 1) {
+      faults += "MSGID " + id + (message.junk ? " (junk, " : " (kept, ") + message.travel +
+                "): tossed " + std::to_string(d) + " times, filed " + std::to_string(f) +
+                " times\n";
+    }
     lost += d + f == 0;
     twice += d + f > 1;
   }
+  EXPECT_TRUE(faults.empty()) << faults << context;
   for (const auto* found : {&delivered, &filed})
     for (const auto& [id, n] : *found) EXPECT_TRUE(sent.count(id)) << "MSGID " << id << " never sent";
   EXPECT_TRUE(FilesEndingIn(nodes.crashmail().Path("msg/bad"), {".msg"}).empty())
@@ -304,7 +323,10 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
       << "packets left untossed:\n" << nodes.root().Read("b/toss.out");
   EXPECT_TRUE(FilesEndingIn(nodes.root().Path("a/outb"), {".out", ".flo"}).empty())
       << "mail left in A's outbound";
-  std::printf("binkd soak: %zu messages, %d lost, %d more than once\n", sent.size(), lost, twice);
+  int killed = 0;
+  for (const auto& [status, ms] : nodes.HookRuns()) killed += status == 128 + SIGKILL;
+  std::printf("binkd soak: %zu messages, %d runs killed, %d lost, %d more than once\n",
+              sent.size(), killed, lost, twice);
 }
 
 }  // namespace
