@@ -8,14 +8,16 @@
 // delivered or filed twice.
 //
 // Environment: JS_SOAK_SESSIONS (default 16) sessions; JS_SOAK_SEED
-// repeats the kill moments of an earlier run (the seed is printed);
-// JS_SOAK_KILLS=0 runs the sessions without kills.
+// repeats an earlier run's choice of killed sessions and kill delays (as
+// shares of the slowest run; the seed is printed); JS_SOAK_KILLS=0 runs
+// the sessions without kills.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +94,8 @@ void CountMsgIds(const std::string& dir, std::map<std::string, int>* counts) {
 }
 
 // Files whose names end in one of the endings (any case) in a directory.
-std::vector<std::string> FilesEndingIn(const std::string& dir, const std::vector<std::string>& ends) {
+std::vector<std::string> FilesEndingIn(const std::string& dir,
+                                       const std::vector<std::string>& ends) {
   std::vector<std::string> found;
   if (!fs::exists(dir)) return found;
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -256,8 +259,8 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
   std::ostringstream plans;  // the kill plan of every session, for a failure
   int slowest_ms = 100;  // the kill moments spread over the slowest run seen
   for (int s = 0; s < sessions; ++s) {
-    // A netmail packet every session; a ZIP bundle of two packets every
-    // other one (names unique across the test).
+    // A packet (A's netmail .out) every session; a ZIP bundle of two
+    // packets every other one (names unique across the test).
     const std::string session = "session " + std::to_string(s);
     const std::string packet = SoakPacket(6, session + " packet", &serial, &sent);
     std::string bundle;
@@ -288,7 +291,8 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
     }
     plans << " " << s << ":" << plan;
     std::string why;
-    ASSERT_TRUE(nodes.Session(plan, s, &why)) << why << "\nseed " << seed << ", plans" << plans.str();
+    ASSERT_TRUE(nodes.Session(plan, s, &why))
+        << why << "\nseed " << seed << ", plans" << plans.str();
     if (plan == "none") slowest_ms = std::max(slowest_ms, nodes.HookRuns().back().second);
   }
   nodes.StopServer();
@@ -315,7 +319,8 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
   }
   EXPECT_TRUE(faults.empty()) << faults << context;
   for (const auto* found : {&delivered, &filed})
-    for (const auto& [id, n] : *found) EXPECT_TRUE(sent.count(id)) << "MSGID " << id << " never sent";
+    for (const auto& [id, n] : *found)
+      EXPECT_TRUE(sent.count(id)) << "MSGID " << id << " was never sent";
   EXPECT_TRUE(FilesEndingIn(nodes.crashmail().Path("msg/bad"), {".msg"}).empty())
       << "CrashMail put messages in its bad area:\n" << nodes.crashmail().Read("cm.log");
   EXPECT_TRUE(fs::is_empty(nodes.root().Path("b/inb"))) << "files left in B's inbound";
