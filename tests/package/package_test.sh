@@ -67,7 +67,7 @@ home=/var/spool/ftn/junksift
 [ "$(readlink "$home/JUNKSIFT.TXT")" = /etc/junksift/junksift.txt ] || fail "$home/JUNKSIFT.TXT"
 grep -q "spam kept from before" "$old_home/SPAMMED/00000001.PKT" || fail "the old home's spam is gone"
 [ ! -L "$old_home/JUNKSIFT.CFG" ] || fail "the old home still links the configuration"
-grep -q "$old_home is left as it was" "$work/dpkg.log" || { cat "$work/dpkg.log"; fail "no note on the old home"; }
+grep -q "$old_home is left in place" "$work/dpkg.log" || { cat "$work/dpkg.log"; fail "no note on the old home"; }
 [ "$(junksift --version)" = "junksift 1.5" ] || fail "junksift --version"
 out=$(junksift --check) || { echo "$out"; fail "junksift --check on the shipped configuration"; }
 echo "$out" | grep -q "every line taken" || fail "--check output: $out"
