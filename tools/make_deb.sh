@@ -2,13 +2,24 @@
 # Builds the Debian package of JUNKSIFT from a configured and built build
 # directory:  tools/make_deb.sh BUILD_DIR OUT_DIR  ->  OUT_DIR/junksift_VERSION_ARCH.deb
 # The package holds what `cmake --install` puts under /usr plus the
-# component "system" (/etc/junksift, systemd units, logrotate, the
-# default home), and the maintainer scripts in packaging/debian.
+# component "system" (/etc/junksift, systemd units, logrotate), and the
+# maintainer scripts in packaging/debian (the postinst makes the home).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
+
+# The package has one home, the one of binkd's exec hook and the timer;
+# the programs' built-in default must be that home too, or a run without
+# --home would keep a second spam archive.
+home=/var/spool/ftn/junksift
+built_home=$(sed -n 's/^JS_DEFAULT_HOME:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ "$built_home" != "$home" ]; then
+  echo "make_deb.sh: the build's default home is '$built_home', the package's is $home" >&2
+  echo "make_deb.sh: configure with -DJS_DEFAULT_HOME=$home" >&2
+  exit 1
+fi
 
 stage=$(mktemp -d)
 chmod 755 "$stage"

@@ -3,8 +3,10 @@
 # directory, install it with dpkg, check the installed configuration, run
 # the systemd unit's command and, in a real binkd session, the example's
 # exec line, as the FTN user in a system that is read-only but for
-# /var/spool/ftn (as binkd's unit runs),
-# run over demo mail with the default home, and purge it again.
+# /var/spool/ftn (as binkd's unit runs), and a run by hand with the
+# built-in default home: all three file into the package's one home.  An
+# old second home (/var/lib/junksift, from earlier packages) keeps its
+# spam archive.  Then purge it again.
 #   package_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1
@@ -18,6 +20,8 @@ fail() { echo "FAILED: $*"; exit 1; }
 if dpkg-query -W -f='${Status}' junksift 2>/dev/null | grep -q installed; then
   fail "a junksift package is installed already; remove it before this test"
 fi
+old_home=/var/lib/junksift
+[ ! -e "$old_home" ] || fail "$old_home exists; remove it before this test"
 
 # Not below /tmp, which the namespace below replaces.
 work=$(mktemp -d -p /var/tmp)
@@ -25,12 +29,25 @@ chmod 755 "$work"
 # The tosser's inbound, which the package makes and never removes.
 had_toss=no
 [ -d /var/spool/ftn/toss ] && had_toss=yes
+made_old_home=no
 cleanup() {
   dpkg --purge junksift >/dev/null 2>&1
+  [ "$made_old_home" = no ] || rm -rf "$old_home"
   [ "$had_toss" = yes ] || rmdir /var/spool/ftn/toss 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The demo mail, copied out of the source tree: the namespace below
+# mounts a private /tmp, over the tree when the clone lies below /tmp.
+cp -r "$src/demo/mail" "$work/mail"
+chmod -R a+rX "$work/mail"
+
+# The second home an earlier package made, with a spam archive in it.
+made_old_home=yes
+mkdir -p "$old_home/SPAMMED"
+echo "spam kept from before" > "$old_home/SPAMMED/00000001.PKT"
+ln -s /etc/junksift/junksift.cfg "$old_home/JUNKSIFT.CFG"
 
 deb=$(bash "$src/tools/make_deb.sh" "$build" "$work") || fail "make_deb.sh"
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
@@ -44,10 +61,13 @@ for f in /usr/bin/junksift /usr/bin/killconv /usr/share/man/man1/junksift.1.gz \
 done
 getent passwd ftn >/dev/null || fail "no user ftn"
 [ -d /var/spool/ftn/toss ] || fail "no tosser's inbound /var/spool/ftn/toss"
-for home in /var/lib/junksift /var/spool/ftn/junksift; do
-  [ "$(stat -c %U "$home")" = ftn ] || fail "$home is not owned by ftn"
-  [ "$(readlink "$home/JUNKSIFT.CFG")" = /etc/junksift/junksift.cfg ] || fail "$home/JUNKSIFT.CFG"
-done
+home=/var/spool/ftn/junksift
+[ "$(stat -c %U "$home")" = ftn ] || fail "$home is not owned by ftn"
+[ "$(readlink "$home/JUNKSIFT.CFG")" = /etc/junksift/junksift.cfg ] || fail "$home/JUNKSIFT.CFG"
+[ "$(readlink "$home/JUNKSIFT.TXT")" = /etc/junksift/junksift.txt ] || fail "$home/JUNKSIFT.TXT"
+grep -q "spam kept from before" "$old_home/SPAMMED/00000001.PKT" || fail "the old home's spam is gone"
+[ ! -L "$old_home/JUNKSIFT.CFG" ] || fail "the old home still links the configuration"
+grep -q "$old_home is left in place" "$work/dpkg.log" || { cat "$work/dpkg.log"; fail "no note on the old home"; }
 [ "$(junksift --version)" = "junksift 1.5" ] || fail "junksift --version"
 out=$(junksift --check) || { echo "$out"; fail "junksift --check on the shipped configuration"; }
 echo "$out" | grep -q "every line taken" || fail "--check output: $out"
@@ -114,7 +134,7 @@ chown ftn:ftn /var/spool/ftn /var/spool/ftn/inb /var/spool/ftn/toss
 mount -o remount,bind,ro /
 as_ftn() { setpriv --reuid=ftn --regid=ftn --init-groups env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "\$@"; }
 run_as_ftn_in_inbound() {
-  cp -r "$src/demo/mail/." /var/spool/ftn/inb/
+  cp -r "$work/mail/." /var/spool/ftn/inb/
   chown -R ftn:ftn /var/spool/ftn/inb
   as_ftn "\$@"
 }
@@ -134,7 +154,7 @@ grep -q "Deleted message" /var/spool/ftn/junksift/JUNKSIFT.LOG || { echo "no log
 # server runs it after the session.
 before=\$(spam_count)
 mkdir -p /var/spool/ftn/bk/c/outb /var/spool/ftn/bk/c/inb /var/spool/ftn/bk/s/outb
-cp "$src/demo/mail/0a1b2c3d.pkt" /var/spool/ftn/bk/c/outb/00020002.out
+cp "$work/mail/0a1b2c3d.pkt" /var/spool/ftn/bk/c/outb/00020002.out
 chown -R ftn:ftn /var/spool/ftn/bk
 as_ftn binkd -s "$work/server.cfg" >/var/spool/ftn/bk/s.out 2>&1 &
 server=\$!
@@ -149,21 +169,23 @@ kill \$server 2>/dev/null || true; wait \$server 2>/dev/null || true
 [ "\$(spam_count)" -gt "\$before" ] ||
   { cat /var/spool/ftn/bk/s.log; echo "binkd's exec hook removed nothing"; exit 1; }
 [ -z "\$(find /var/spool/ftn/inb -iname '*.pkt')" ] || { echo "the hook left the packet"; exit 1; }
-echo "timer: \$first removed; binkd hook: \$((\$(spam_count) - before)) removed"
+after_hook=\$(spam_count)
+
+# A sysop's run by hand, without --home: the built-in default home is the
+# same one, so its spam lands in the same archive.
+mkdir /var/spool/ftn/hand
+cp -r "$work/mail/." /var/spool/ftn/hand/
+chown -R ftn:ftn /var/spool/ftn/hand
+(cd / && as_ftn junksift --quiet '/var/spool/ftn/hand/*.*') || { echo "run by hand: status \$?"; exit 1; }
+[ "\$(spam_count)" -gt "\$after_hook" ] ||
+  { echo "the run by hand filed nothing in /var/spool/ftn/junksift"; exit 1; }
+echo "timer: \$first removed; binkd hook: \$((after_hook - before)); by hand: \$((\$(spam_count) - after_hook))"
 INSIDE
 if unshare --mount --propagation private true 2>/dev/null; then
   unshare --mount --propagation private bash "$work/inside.sh" || fail "runs in binkd's sandbox"
 else
   fail "no mount namespace for the read-only system (unshare --mount)"
 fi
-
-# An outbound run by hand with the default home.
-mkdir -p "$work/outb"
-cp -r "$src/demo/mail/." "$work/outb/"
-chown -R ftn:ftn "$work/outb"
-setpriv --reuid=ftn --regid=ftn --init-groups junksift --quiet "$work/outb/*.*" ||
-  fail "run with the default home"
-ls /var/lib/junksift/SPAMMED | grep -q '\.PKT$' || fail "nothing filed in /var/lib/junksift"
 
 dpkg --purge junksift >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "dpkg --purge"; }
 for f in /usr/bin/junksift /etc/junksift /var/lib/junksift /var/spool/ftn/junksift \
