@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make libgtest-dev libbenchmark-dev time adduser systemd util-linux binutils dpkg-dev
           crashmail binkd zip unzip arj arc lhasa jlha-utils p7zip-full unrar-free unace
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,15 +21,25 @@ if ((${#missing[@]})); then
 fi
 
 bash tools/check_layers.sh
+bash tools/check_format.sh
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJS_TESTS=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJS_TESTS=ON -DJS_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DJS_SANITIZE=ON -DJS_BENCH=OFF -DJS_TESTS=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DJS_SANITIZE=ON -DJS_BENCH=OFF -DJS_TESTS=ON -DJS_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure
+
+# ThreadSanitizer over the tests whose code starts threads: the read-ahead,
+# the background sync and close, the run lock.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJS_TSAN=ON -DJS_BENCH=OFF -DJS_TESTS=ON \
+  -DJS_WERROR=ON >/dev/null
+cmake --build build-tsan -j"$jobs" --target run_tests platform_tests e2e_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan -j"$jobs" --output-on-failure \
+  -R '^(ReadAhead|PendingTest|QuietThread|HostRename|HostFindFiles|RunLock)'
 
 FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
