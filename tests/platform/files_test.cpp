@@ -279,6 +279,20 @@ TEST(HostFindFiles, FileNamesFollowEveryChange) {
   EXPECT_EQ(host.FindFileNames(dir.Path("none/"), "*.?LO", &found).code(), kDosPathNotFound);
 }
 
+// A dangling link is passed over, not taken for a failed listing, even as
+// the last entry read.
+TEST(HostFindFiles, DanglingLinkAloneIsAnEmptyListing) {
+  TempDir dir;
+  dir.MakeDir("out");
+  std::filesystem::create_symlink(dir.Path("gone.flo"), dir.Path("out/00010002.flo"));
+  std::vector<DirEntry> entries{DirEntry{"stale", false, 0}};
+  EXPECT_TRUE(RealHost().FindFiles(dir.Path("out/"), "*.?LO", kAttrArchive, &entries).ok());
+  EXPECT_TRUE(entries.empty());
+  std::vector<std::string> names{"stale"};
+  EXPECT_TRUE(RealHost().FindFileNames(dir.Path("out/"), "*.?LO", &names).ok());
+  EXPECT_TRUE(names.empty());
+}
+
 TEST(HostFindFiles, MissingDirectoryIsPathNotFound) {
   TempDir dir;
   dir.Write("file", "");
