@@ -86,6 +86,9 @@ struct Configuration {
   bool net_return = false;
   // LOCKWAIT: how long a run waits for another run's lock, in seconds.
   int32_t lock_wait_seconds = 60;
+  // BSYTIMEOUT: a busy or call flag older than this many hours is
+  // reported as stale (the node is still left alone); 0: never.
+  int32_t busy_timeout_hours = 12;
   FtnAddress own_address;
   // Indexed by archive type 1-12; slot 0 unused.
   std::array<std::string, kArchiveTypeCount + 1> unpack_commands;

@@ -33,9 +33,9 @@ constexpr size_t kTabWidth = 8;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The keywords, for the nearest one to an unknown word.
-constexpr std::array<std::string_view, 19> kKeywords = {
+constexpr std::array<std::string_view, 20> kKeywords = {
     "SOUND",  "NETMAIL", "INBOUND",  "LOGFILE", "FROMNAME",    "REPORTTO",
-    "NETRETURN", "LOCKWAIT", "ADDRESS", "UNPACK", "PACKER", "KILLFROM",    "KILLTO",
+    "NETRETURN", "LOCKWAIT", "BSYTIMEOUT", "ADDRESS", "UNPACK", "PACKER", "KILLFROM",    "KILLTO",
     "KILLSUBJECT", "AREAKILL", "KILLKLUDGE", "KILLTEXT", "CHARSET", "CONFIGCHARSET"};
 
 // Every TAB becomes eight blanks at its own place (no tab stops); the
@@ -417,6 +417,13 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
       config->lock_wait_seconds = TextToNumber(second);
     } else {
       problems.push_back("LOCKWAIT needs a number of seconds: line dropped");
+    }
+  } else if (keyword == "BSYTIMEOUT") {
+    // Hours as digits; anything else leaves the default.
+    if (!second.empty() && second.find_first_not_of("0123456789") == std::string::npos) {
+      config->busy_timeout_hours = TextToNumber(second);
+    } else {
+      problems.push_back("BSYTIMEOUT needs a number of hours: line dropped");
     }
   } else if (keyword == "ADDRESS") {
     ApplyAddress(line, &config->own_address, &problems);

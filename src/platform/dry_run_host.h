@@ -73,6 +73,7 @@ class DryRunHost : public Host {
   bool IsFloppyDrive(const std::string& path) override { return base_.IsFloppyDrive(path); }
   std::string ProgramDir() override { return base_.ProgramDir(); }
   LocalTime Now() override { return base_.Now(); }
+  int64_t WallClockNs() override { return base_.WallClockNs(); }
   bool GetEnv(const std::string& name, std::string* value) override {
     return base_.GetEnv(name, value);
   }

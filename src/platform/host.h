@@ -208,7 +208,9 @@ class Host {
   // that asks the same of one directory again and again: the real host
   // answers from its last listing while the kernel reports no entry
   // matching pattern created, deleted or renamed in dir since, and reads
-  // the directory again otherwise (platform/watched_listings.h).
+  // the directory again otherwise (platform/watched_listings.h); a
+  // directory with a symbolic link among the matching names (dangling
+  // ones too) is read every time.
   virtual Status FindFileNames(const std::string& dir, const std::string& pattern,
                                std::vector<std::string>* names);
   // Every entry of dir, hidden ones too (not "." and ".."), sorted by name,
@@ -233,6 +235,9 @@ class Host {
 
   // Clock and environment.
   virtual LocalTime Now() = 0;
+  // The time now as FileInfo::modified_ns gives a file's: nanoseconds
+  // since 1970-01-01 00:00 UTC.
+  virtual int64_t WallClockNs() = 0;
   virtual bool GetEnv(const std::string& name, std::string* value) = 0;
 
   // Runs program with args (argv[1..]) and waits; standard input and output

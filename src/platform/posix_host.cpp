@@ -405,13 +405,41 @@ class PosixHost : public Host {
 
   Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
                    std::vector<DirEntry>* entries) override {
-    entries->clear();
+    bool links = false;
+    return Search(dir.empty() ? "." : dir, pattern, attributes, entries, &links);
+  }
+
+  // A listing with a symbolic link among its matching names is never
+  // kept: the link's target can appear, change or go in another
+  // directory, where no watch sees it.
+  Status FindFileNames(const std::string& dir, const std::string& pattern,
+                       std::vector<std::string>* names) override {
     const std::string where = dir.empty() ? "." : dir;
+    if (listings_.Find(where, pattern, names)) return Status::Ok();
+    const bool keep = listings_.Watch(where);  // before the listing: no change is missed
+    std::vector<DirEntry> entries;
+    bool links = false;
+    Status status = Search(where, pattern, kAttrArchive, &entries, &links);
+    names->clear();
+    for (DirEntry& entry : entries) names->push_back(std::move(entry.name));
+    if (status.ok() && keep && !links) listings_.Keep(where, pattern, *names);
+    return status;
+  }
+
+  // FindFiles of where; *links: whether a name the pattern and the hidden
+  // rule let through is a symbolic link (dangling ones too).
+  Status Search(const std::string& where, const std::string& pattern, int attributes,
+                std::vector<DirEntry>* entries, bool* links) {
+    entries->clear();
     DIR* d = nullptr;
     if (Status opened = BeginListing(where, "search", &d); !opened.ok()) return opened;
     int fd = ::dirfd(d);
-    errno = 0;
-    while (dirent* e = ::readdir(d)) {
+    // errno is cleared before every readdir: an entry skipped because
+    // fstatat failed (a dangling link) must not read as a failed listing.
+    for (;;) {
+      errno = 0;
+      dirent* e = ::readdir(d);
+      if (!e) break;
       std::string name = e->d_name;
       bool dot_entry = name == "." || name == "..";
       if (dot_entry && !(attributes & kAttrDirectory)) continue;
@@ -420,6 +448,7 @@ class PosixHost : public Host {
       struct stat st;
       if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       const bool is_link = S_ISLNK(st.st_mode);
+      if (is_link) *links = true;
       if (is_link && ::fstatat(fd, e->d_name, &st, 0) != 0) continue;  // a dangling link
       bool is_dir = S_ISDIR(st.st_mode);
       if (is_dir ? !(attributes & kAttrDirectory)
@@ -428,19 +457,8 @@ class PosixHost : public Host {
       }
       entries->push_back(DirEntry{std::move(name), is_dir,
                                   is_dir ? 0 : static_cast<int64_t>(st.st_size), is_link});
-      errno = 0;
     }
     return EndListing(d, "search", where, entries);
-  }
-
-  Status FindFileNames(const std::string& dir, const std::string& pattern,
-                       std::vector<std::string>* names) override {
-    const std::string where = dir.empty() ? "." : dir;
-    if (listings_.Find(where, pattern, names)) return Status::Ok();
-    const bool keep = listings_.Watch(where);  // before the listing: no change is missed
-    Status status = Host::FindFileNames(dir, pattern, names);
-    if (status.ok() && keep) listings_.Keep(where, pattern, *names);
-    return status;
   }
 
   Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
@@ -524,6 +542,12 @@ class PosixHost : public Host {
     t.second = std::min(tm.tm_sec, 59);  // a leap second reads as :59
     t.hundredths = static_cast<int>(ts.tv_nsec / 10000000L);
     return t;
+  }
+
+  int64_t WallClockNs() override {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
   }
 
   bool GetEnv(const std::string& name, std::string* value) override {

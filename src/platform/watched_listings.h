@@ -9,8 +9,10 @@
 // queue, and the directory is still the same one (device and inode).
 // Directories on file systems whose every change the local kernel sees
 // (ext2/3/4, XFS, Btrfs, F2FS, tmpfs) only: a network file system changes
-// under other machines' hands, and a listing there is never kept.  A file
-// of a listing that is a symbolic link is as the listing found it.
+// under other machines' hands, and a listing there is never kept.  The
+// watch sees the directory's own entries only: a caller keeps no listing
+// with a symbolic link among its matching names (dangling ones included),
+// whose target may appear, change or go elsewhere unseen.
 #pragma once
 
 #include <sys/types.h>

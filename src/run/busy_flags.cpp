@@ -52,45 +52,109 @@ void AddOwner(std::vector<Owner>* owners, const std::string& node, bool lower) {
   owners->push_back(Owner{node, lower});
 }
 
-std::string ReadFlowFile(Host& host, const std::string& path) {
-  std::string text;
+// The text of the flow file at path.  One gone since the listing (the
+// mailer finished with it) lists nothing; any other failure is returned.
+Status ReadFlowFile(Host& host, const std::string& path, std::string* text) {
+  text->clear();
   std::unique_ptr<File> file;
-  if (!host.OpenFile(path, OpenMode::kReadOnly, &file).ok()) return text;
+  Status opened = host.OpenFile(path, OpenMode::kReadOnly, &file);
+  if (opened.code() == kDosFileNotFound) return Status::Ok();
+  if (!opened.ok()) return opened;
   TextLineReader reader(*file, /*ctrl_z_ends=*/false, kFlowLineMax);
   std::string line;
-  while (reader.Next(&line)) text += line + "\n";
-  return text;
+  while (reader.Next(&line)) *text += line + "\n";
+  return reader.status();
 }
 
-// The nodes that own dir + name.
-std::vector<Owner> OwnersOf(Host& host, const std::string& dir, const std::string& name) {
-  std::vector<Owner> owners;
+// The nodes that own dir + name.  False with *why when a flow file of dir
+// cannot be listed or read: whose the file is cannot be told then.
+bool OwnersOf(Host& host, const std::string& dir, const std::string& name,
+              std::vector<Owner>* owners, std::string* why) {
   if (std::string node = PacketNode(name); !node.empty()) {
-    AddOwner(&owners, node, LowerExtension(name));
+    AddOwner(owners, node, LowerExtension(name));
   }
   std::vector<std::string> flows;
-  if (!host.FindFileNames(dir, "*.?LO", &flows).ok()) return owners;
+  if (Status listed = host.FindFileNames(dir, "*.?LO", &flows); !listed.ok()) {
+    *why = "Flow files cannot be listed (" + ReasonText(listed) + ")";
+    return false;
+  }
+  std::string text;
   for (const std::string& flow : flows) {
     const std::string node = FlowFileNode(flow);
     if (node.empty()) continue;
-    if (FlowFileLists(ReadFlowFile(host, dir + flow), name)) {
-      AddOwner(&owners, node, LowerExtension(flow));
+    if (Status read = ReadFlowFile(host, dir + flow, &text); !read.ok()) {
+      *why = "Flow file " + flow + " cannot be read (" + ReasonText(read) + ")";
+      return false;
     }
+    if (FlowFileLists(text, name)) AddOwner(owners, node, LowerExtension(flow));
   }
-  return owners;
+  return true;
 }
 
-// A busy or call flag of the node in dir, or empty.
-std::string FlagOf(Host& host, const std::string& dir, const std::string& node) {
+// A busy or call flag of the node in dir into *flag (empty: none).  False
+// with *why when dir cannot be searched for one.
+bool FlagOf(Host& host, const std::string& dir, const std::string& node, std::string* flag,
+            std::string* why) {
+  flag->clear();
   std::vector<DirEntry> flags;
-  if (!host.FindFiles(dir, node + ".?SY", kAttrArchive | kAttrDirectory, &flags).ok()) {
-    return "";
+  if (Status found = host.FindFiles(dir, node + ".?SY", kAttrArchive | kAttrDirectory, &flags);
+      !found.ok()) {
+    *why = "Busy flags cannot be looked for (" + ReasonText(found) + ")";
+    return false;
   }
-  for (const DirEntry& flag : flags) {
-    const std::string upper = UpCaseText(flag.name);
-    if (upper.ends_with(".BSY") || upper.ends_with(".CSY")) return dir + flag.name;
+  for (const DirEntry& entry : flags) {
+    const std::string upper = UpCaseText(entry.name);
+    if (upper.ends_with(".BSY") || upper.ends_with(".CSY")) {
+      *flag = dir + entry.name;
+      return true;
+    }
   }
-  return "";
+  return true;
+}
+
+// Why the node of the foreign flag at path is left alone: busy, or busy
+// for longer than stale_hours (0: never stale) by the flag's time.  A
+// stale flag is named without its directory (the file's own), so the
+// line keeps the file's path within the log's width.
+std::string BusyReason(Host& host, const std::string& flag, int stale_hours) {
+  FileInfo info;
+  if (stale_hours > 0 && host.GetFileInfo(flag, &info).ok()) {
+    constexpr int64_t kNsPerSecond = 1000000000;
+    const int64_t age_seconds = (host.WallClockNs() - info.modified_ns) / kNsPerSecond;
+    if (age_seconds > int64_t{stale_hours} * 3600) {
+      return "Stale busy flag " + FileNameOf(flag) + " (older than " + std::to_string(stale_hours) +
+             (stale_hours == 1 ? " hour)" : " hours)");
+    }
+  }
+  return "Node busy (" + flag + ")";
+}
+
+// Makes the node's flag ours, or finds it ours already.  False with *why
+// when the node is busy or its flag cannot be looked for or made.
+bool HoldFlag(Host& host, const std::string& dir, const Owner& owner, int stale_hours,
+              std::vector<std::string>* held, std::string* why) {
+  std::string flag;
+  if (!FlagOf(host, dir, owner.node, &flag, why)) return false;
+  if (flag.empty()) {
+    flag = dir + FlagName(owner.node, owner.lower);
+    std::unique_ptr<File> file;
+    Status status = host.OpenFile(flag, OpenMode::kCreateNew, &file);
+    if (status.ok()) {
+      file->Close();
+      held->push_back(flag);
+      return true;
+    }
+    // Lost the race to the mailer: busy.  Any other failure: the node's
+    // files cannot be guarded, so they are not changed either.
+    *why = status.code() == kDosFileExists
+               ? "Node busy (" + flag + ")"
+               : "Busy flag " + flag + " cannot be made (" + ReasonText(status) + ")";
+    return false;
+  }
+  // Already ours: the node owns another name of this file too.
+  if (std::find(held->begin(), held->end(), flag) != held->end()) return true;
+  *why = BusyReason(host, flag, stale_hours);
+  return false;
 }
 
 }  // namespace
@@ -121,35 +185,22 @@ bool FlowFileLists(std::string_view flow_text, std::string_view file_name) {
 
 BusyFlags::BusyFlags() : held_(std::make_shared<std::vector<std::string>>()) {}
 
-BusyFlags::Claim BusyFlags::ClaimFor(Host& host, const std::string& path, std::string* why) {
+BusyFlags::Claim BusyFlags::ClaimFor(Host& host, const std::string& path, int stale_hours,
+                                     std::string* why) {
   std::string dir, name;
   SplitPath(path, &dir, &name);
-  const std::vector<Owner> owners = OwnersOf(host, dir, name);
+  std::vector<Owner> owners;
+  if (!OwnersOf(host, dir, name, &owners, why)) {
+    ReleaseAll(host);
+    return Claim::kBusy;
+  }
   if (owners.empty()) return Claim::kNoNode;
   RegisterExitRelease(host);
   for (const Owner& owner : owners) {
-    std::string flag = FlagOf(host, dir, owner.node);
-    // Already ours: the node owns another name of this file too.
-    if (std::find(held_->begin(), held_->end(), flag) != held_->end()) continue;
-    if (flag.empty()) {
-      flag = dir + FlagName(owner.node, owner.lower);
-      std::unique_ptr<File> file;
-      Status status = host.OpenFile(flag, OpenMode::kCreateNew, &file);
-      if (status.ok()) {
-        file->Close();
-        held_->push_back(flag);
-        continue;
-      }
-      // Lost the race to the mailer: busy.  Any other failure: the node's
-      // files cannot be guarded, so they are not changed either.
-      *why = status.code() == kDosFileExists
-                 ? "Node busy (" + flag + ")"
-                 : "Busy flag " + flag + " cannot be made (" + ReasonText(status) + ")";
-    } else {
-      *why = "Node busy (" + flag + ")";
+    if (!HoldFlag(host, dir, owner, stale_hours, held_.get(), why)) {
+      ReleaseAll(host);
+      return Claim::kBusy;
     }
-    ReleaseAll(host);
-    return Claim::kBusy;
   }
   return Claim::kClaimed;
 }

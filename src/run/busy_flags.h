@@ -9,6 +9,12 @@
 // and removes it once the file's changes are committed.  Point directories
 // work the same way: their flags and flow files lie beside their files.
 //
+// What cannot be looked at counts as busy: a flow file that cannot be read
+// (whose the file is cannot be told), a directory whose flow files or
+// flags cannot be listed.  A foreign flag is never removed, however old:
+// one older than BSYTIMEOUT hours is only named stale, for the operator
+// to look into (a mailer that died in a session leaves one).
+//
 // Flags are never waited for: a busy node is skipped with one "! " line
 // (status 4) and the next run takes it.  No flag of ours outlives the run:
 // an exit hook removes what is still held on every exit through the host,
@@ -46,9 +52,13 @@ class BusyFlags {
 
   // Claims the flags for the mail file at path (absolute); a flag this
   // object holds already counts as claimed.  For kBusy, *why says why:
-  // "Node busy (FLAG)" or "Busy flag FLAG cannot be made (reason)"; every
-  // flag held is given up then.
-  Claim ClaimFor(Host& host, const std::string& path, std::string* why);
+  // "Node busy (FLAG)", "Busy flag FLAG cannot be made (reason)",
+  // "Stale busy flag NAME (older than N hours)" (by its modification
+  // time; stale_hours 0: never stale), "Flow file NAME cannot be read
+  // (reason)", "Flow files cannot be listed (reason)" or "Busy flags
+  // cannot be looked for (reason)" (NAME: a file beside path); every flag
+  // held is given up then.
+  Claim ClaimFor(Host& host, const std::string& path, int stale_hours, std::string* why);
   // Removes every flag held.
   void ReleaseAll(Host& host);
   bool holding() const { return !held_->empty(); }

@@ -172,6 +172,17 @@ TEST(ConfigLine, FlagsAndNames) {
   EXPECT_EQ(Parse({"FROMNAME"}).from_name, "");
 }
 
+// BSYTIMEOUT takes whole hours; anything else keeps the 12 hours.
+TEST(ConfigLine, BusyFlagTimeoutInHours) {
+  EXPECT_EQ(Parse({}).busy_timeout_hours, 12);
+  const struct {
+    const char* line;
+    int hours;
+  } cases[] = {{"BSYTIMEOUT 48", 48}, {"bsytimeout 0", 0},    {"BSYTIMEOUT soon", 12},
+               {"BSYTIMEOUT -1", 12}, {"BSYTIMEOUT 2h", 12}, {"BSYTIMEOUT", 12}};
+  for (const auto& c : cases) EXPECT_EQ(Parse({c.line}).busy_timeout_hours, c.hours) << c.line;
+}
+
 TEST(ConfigLine, PathsAreAbsoluteKeepCaseAndLength) {
   struct PathCase {
     std::string line;

@@ -40,6 +40,7 @@ TEST(ConfigProblems, LinesTakenAsWrittenHaveNone) {
       "FROMNAME Junk Mail Robot",
       "SOUND",
       "NETRETURN",
+      "BSYTIMEOUT 24",
   };
   for (const char* line : lines) {
     EXPECT_EQ(ProblemsOf(line), ConfigProblems{}) << line;
@@ -81,6 +82,8 @@ TEST(ConfigProblems, EachKindOfLineNotTakenSaysWhy) {
       {"NETMAIL", "NETMAIL needs a path"},
       {"INBOUND /in /other", "words after the path are ignored: /other"},
       {"NETRETURN no", "words after NETRETURN are ignored"},
+      {"BSYTIMEOUT soon", "BSYTIMEOUT needs a number of hours: line dropped"},
+      {"BSYTIMOUT 6", "unknown keyword BSYTIMOUT (nearest: BSYTIMEOUT)"},
       {"   % indented", "a comment needs its % in the first column"},
       {"KILLTEXT B a\x01" "b", "control character 0x01 in the line"},
       {"KILLTEXT B " + std::string(300, 'x'), "line longer than 255 characters: the rest is dropped"},

@@ -217,7 +217,7 @@ TEST(HostFindFiles, AttributesHiddenNamesAndOrder) {
 }
 
 // Asked again and again, the names always agree with a fresh listing,
-// whatever changed in the directory in between.
+// whatever changed in the directory, or behind a link in it, in between.
 TEST(HostFindFiles, FileNamesFollowEveryChange) {
   TempDir dir;
   dir.MakeDir("out");
@@ -252,6 +252,15 @@ TEST(HostFindFiles, FileNamesFollowEveryChange) {
       {"one is renamed away",
        [&] { std::filesystem::rename(dir.Path("out/00010002.flo"), dir.Path("out/00010002.xxx")); }},
       {"one is deleted", [&] { std::filesystem::remove(dir.Path("out/00010003.CLO")); }},
+      // A link's target changes where no watch on out/ sees it.
+      {"a dangling link is made",
+       [&] {
+         std::filesystem::create_symlink(dir.Path("elsewhere/00010005.flo"),
+                                         dir.Path("out/00010005.flo"));
+       }},
+      {"its target appears", [&] { dir.Write("elsewhere/00010005.flo", ""); }},
+      {"its target goes", [&] { std::filesystem::remove(dir.Path("elsewhere/00010005.flo")); }},
+      {"its target comes back", [&] { dir.Write("elsewhere/00010005.flo", ""); }},
       {"the directory is replaced",
        [&] {
          std::filesystem::rename(dir.Path("out"), dir.Path("gone"));
@@ -268,6 +277,20 @@ TEST(HostFindFiles, FileNamesFollowEveryChange) {
   }
   std::vector<std::string> found;
   EXPECT_EQ(host.FindFileNames(dir.Path("none/"), "*.?LO", &found).code(), kDosPathNotFound);
+}
+
+// A dangling link is passed over, not taken for a failed listing, even as
+// the last entry read.
+TEST(HostFindFiles, DanglingLinkAloneIsAnEmptyListing) {
+  TempDir dir;
+  dir.MakeDir("out");
+  std::filesystem::create_symlink(dir.Path("gone.flo"), dir.Path("out/00010002.flo"));
+  std::vector<DirEntry> entries{DirEntry{"stale", false, 0}};
+  EXPECT_TRUE(RealHost().FindFiles(dir.Path("out/"), "*.?LO", kAttrArchive, &entries).ok());
+  EXPECT_TRUE(entries.empty());
+  std::vector<std::string> names{"stale"};
+  EXPECT_TRUE(RealHost().FindFileNames(dir.Path("out/"), "*.?LO", &names).ok());
+  EXPECT_TRUE(names.empty());
 }
 
 TEST(HostFindFiles, MissingDirectoryIsPathNotFound) {

@@ -166,7 +166,14 @@ class FaultHost : public Host {
   void FailDelete(std::string part, int code = kDosAccessDenied) {
     delete_faults_.push_back({std::move(part), code});
   }
+  // FindFiles (and FindFileNames) of a dir + pattern containing part
+  // fails with code, as for a directory that may not be read.
+  void FailFind(std::string part, int code = kDosAccessDenied) {
+    find_faults_.push_back({std::move(part), code});
+  }
   void SetClock(const LocalTime& t) { clock_ = {t}; }
+  // Every WallClockNs() answers ns.
+  void SetWallClock(int64_t ns) { wall_clock_ns_ = ns; }
   void ScriptClock(std::vector<LocalTime> times) { clock_.assign(times.begin(), times.end()); }
   void KeyWaitingAfter(int polls) { console_.key_waiting_after = polls; }
   // Scripts the next RunProcess call (one entry per call, in order).  With
@@ -305,6 +312,12 @@ class FaultHost : public Host {
   }
   Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
                    std::vector<DirEntry>* entries) override {
+    for (const auto& f : find_faults_) {
+      if (Has(dir + pattern, f.first)) {
+        entries->clear();
+        return Status::Error(f.second, "injected search fault: " + dir);
+      }
+    }
     return base_.FindFiles(dir, pattern, attributes, entries);
   }
   Status ResolvePath(const std::string& path, std::string* real, bool* is_link) override {
@@ -333,6 +346,7 @@ class FaultHost : public Host {
     if (clock_.size() > 1) clock_.pop_front();
     return t;
   }
+  int64_t WallClockNs() override { return wall_clock_ns_ ? *wall_clock_ns_ : base_.WallClockNs(); }
   bool GetEnv(const std::string& name, std::string* value) override {
     auto it = env_.find(name);
     if (it == env_.end()) return base_.GetEnv(name, value);
@@ -481,7 +495,9 @@ class FaultHost : public Host {
   std::string kill_rename_;
   std::vector<std::pair<std::string, int>> rename_faults_;
   std::vector<std::pair<std::string, int>> delete_faults_;
+  std::vector<std::pair<std::string, int>> find_faults_;
   std::deque<LocalTime> clock_;
+  std::optional<int64_t> wall_clock_ns_;
   std::deque<ScriptedRun> run_script_;
   std::vector<RunCall> runs_;
   std::vector<std::pair<int, int>> tones_;
