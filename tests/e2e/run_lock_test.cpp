@@ -89,7 +89,8 @@ TEST_F(RunLock, SecondRunWaitsForTheFirst) {
 }
 
 // Under --quiet the screen shows nothing of a wait or a give-up, for the
-// home directory's lock or the mail directory's; the log has both lines.
+// home directory's lock or the mail directory's; the log has both lines,
+// also once the first run (which made the log) has written its own.
 TEST_P(RunLockGivesUp, QuietStillLogsTheWaitAndTheGiveUp) {
   const bool same_program_dir = GetParam();
   first_.WriteConfig(Config(first_, 1));
