@@ -340,7 +340,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   // said once, and what it left in the spam archive goes before the
   // archive is read.  The marker goes at the end, or at a fatal stop
   // through the host, so only a hard stop leaves it.
-  if (BeginRunMarker(host, ctx.home_dir)) {
+  const bool recovering = BeginRunMarker(host, ctx.home_dir);
+  if (recovering) {
     ctx.output.LogLine(false, UnclosedRunLine());
     (void)ClearUnclosedRunLeftovers(host, ctx.home_dir + "SPAMMED/");
   }
@@ -361,6 +362,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   std::unique_ptr<HeldLock> mail_lock;
   bool mail_locked = false;
   if (LockMailDir(ctx, &mail_lock, &mail_locked)) {
+    if (recovering) (void)ClearUnclosedRunTemporaries(host, ctx.mask_dir);
     console.BeginKeyPolling();
     ctx.phases.Switch(Phase::kWalk);
     WalkMailDirectory(ctx);

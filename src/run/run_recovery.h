@@ -15,6 +15,12 @@
 //   for a missing one (filter/spam_archive.h);
 // - FILED.NEW, the index being compacted (run/spam_index.h): the old index
 //   still stands, so the half-written copy goes.
+// And in the mail directory, once its lock is held (so no live run of ours
+// works there): the temporaries of rewritten packets ("JUNKSIFT.TMP",
+// "JS000001.TMP" ..., written there when the work directory lies on
+// another file system) and a bundle's new archive ("JUNKSIFT.NEW").  Each
+// is renamed over its packet or bundle in one step, so one still under
+// its own name was never put in place: the original stands whole.
 // The work directory (TMP) is the run's own and is emptied at the end of
 // every run that is not an inbound one.  Nothing else is touched.
 #pragma once
@@ -40,5 +46,7 @@ void EndRunMarker(Host& host, const std::string& home_dir);
 // Removes what a run that ended without closing left in spam_dir (ends
 // with "/"), as said above; returns how many files went.
 int ClearUnclosedRunLeftovers(Host& host, const std::string& spam_dir);
+// The same in the mail directory mail_dir (ends with "/").
+int ClearUnclosedRunTemporaries(Host& host, const std::string& mail_dir);
 
 }  // namespace js

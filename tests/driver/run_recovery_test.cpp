@@ -93,8 +93,9 @@ TEST_F(RunRecovery, RunAfterAKillSaysSoAndClearsTheEmptySpamPacket) {
 }
 
 // Only what is certainly a killed run's leftover goes: an empty numbered
-// spam packet and the half-written index copy; never a spam packet that
-// holds bytes, another empty file, or a link.
+// spam packet and the half-written index copy; in the mail directory, the
+// temporaries never renamed into place.  Never a spam packet that holds
+// bytes, another file, or a link.
 TEST(RunRecoveryFiles, ClearsOnlyEmptySpamPacketsAndTheIndexCopy) {
   TempDir dir;
   dir.Write("SPAMMED/00000001.PKT", "");
@@ -113,6 +114,19 @@ TEST(RunRecoveryFiles, ClearsOnlyEmptySpamPacketsAndTheIndexCopy) {
     EXPECT_TRUE(dir.Exists(kept)) << kept;
   }
   EXPECT_TRUE(fs::is_symlink(dir.Path("SPAMMED/00000004.PKT")));
+
+  // In the mail directory: the temporaries of packets and bundles only.
+  for (const char* name : {"JUNKSIFT.TMP", "JS000001.TMP", "JUNKSIFT.NEW", "JS00001.TMP",
+                           "JSABCDEF.TMP", "0000AAAA.PKT", "0001F00D.MO0"}) {
+    dir.Write(std::string("mail/") + name, "x");
+  }
+  EXPECT_EQ(ClearUnclosedRunTemporaries(RealHost(), dir.Path("mail/")), 3);
+  for (const char* gone : {"JUNKSIFT.TMP", "JS000001.TMP", "JUNKSIFT.NEW"}) {
+    EXPECT_FALSE(dir.Exists(std::string("mail/") + gone)) << gone;
+  }
+  for (const char* kept : {"JS00001.TMP", "JSABCDEF.TMP", "0000AAAA.PKT", "0001F00D.MO0"}) {
+    EXPECT_TRUE(dir.Exists(std::string("mail/") + kept)) << kept;
+  }
 }
 
 }  // namespace
