@@ -563,9 +563,9 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
   if (failure == nullptr) failure = &ignored;
 
   // Read access only: a configuration the mail user may read but not
-  // write, or one on a read-only file system, is fine.
+  // write, or one on a read-only file system, is fine; so is a pipe.
   std::unique_ptr<File> file;
-  *failure = host.OpenFile(path, OpenMode::kReadOnly, &file);
+  *failure = host.OpenFile(path, OpenMode::kReadAny, &file);
   if (!failure->ok()) {
     return failure->code() == kDosFileNotFound ? ConfigResult::kMissing
                                                : ConfigResult::kUnreadable;

@@ -17,6 +17,7 @@
 #include "rules/kill_rules.h"
 #include "run/run_context.h"
 #include "run/run_lock.h"
+#include "run/run_recovery.h"
 #include "support/dirs.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -89,12 +90,11 @@ bool MaskNamesDirectory(RunContext& ctx, std::string* dir) {
 
 // The home directory's lock: the lock file, or the directory itself when
 // no lock file can be had there (a directory the mail user may not
-// write).
+// write).  The log is not open yet: a wait goes into it alone, as it
+// begins, so that it is kept even under --quiet and whatever ends the run.
 Status LockHomeDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, std::string* path) {
   const int wait = ctx.config.lock_wait_seconds;
-  auto on_wait = [&ctx, path, wait] {
-    ctx.output.LogLine(false, WaitingForLockLine(*path, wait));
-  };
+  auto on_wait = [&ctx, path, wait] { LogAlone(ctx, WaitingForLockLine(*path, wait)); };
   *path = ctx.home_dir + kLockFileName;
   Status status = LockWithWait(ctx.host, *path, wait, on_wait, lock);
   if (status.ok() || status.code() == kDosLockViolation) return status;
@@ -335,6 +335,16 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   // Relative names: the home directory is current, and MakeDirPath
   // drops blanks, which must not touch a home directory holding one.
   MakeDirPath(host, "SPAMMED");
+  // A run that could not close (killed, or a power cut) left its marker:
+  // said once, and what it left in the spam archive goes before the
+  // archive is read.  The marker goes at the end, or at a fatal stop
+  // through the host, so only a hard stop leaves it.
+  const bool recovering = BeginRunMarker(host, ctx.home_dir);
+  if (recovering) {
+    ctx.output.LogLine(false, UnclosedRunLine());
+    (void)ClearUnclosedRunLeftovers(host, ctx.home_dir + "SPAMMED/");
+  }
+  if (!ctx.dry_run) host.AtExit([&host, home = ctx.home_dir] { EndRunMarker(host, home); });
   ctx.highest_spam_number = LoadHighestSpamNumber(host, ctx.home_dir + "SPAMMED/HIGHEST.DAT");
   ctx.spam_index.Load(host, ctx.home_dir + "SPAMMED/FILED.DAT");
   if (ctx.dry_run) {
@@ -351,6 +361,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   std::unique_ptr<HeldLock> mail_lock;
   bool mail_locked = false;
   if (LockMailDir(ctx, &mail_lock, &mail_locked)) {
+    if (recovering) (void)ClearUnclosedRunTemporaries(host, ctx.mask_dir);
     console.BeginKeyPolling();
     ctx.phases.Switch(Phase::kWalk);
     WalkMailDirectory(ctx);
@@ -360,6 +371,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
 
   ctx.phases.Switch(Phase::kEnd);
   EndSequence(ctx);
+  if (!ctx.dry_run) EndRunMarker(host, ctx.home_dir);
   // For the benchmark: where the time went, on standard error.
   if (ctx.phases.enabled()) console.WriteError(ctx.phases.Report() + "\n");
   if (host.StopSignal() == 0 && mail_locked) return kExitLocked;

@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +18,13 @@ namespace {
 // Signals whose disposition a child must not inherit from us.
 constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD};
 
-// The child leads a process group of its own: the terminal's Ctrl-C goes
-// to the foreground group, this program, which ends its walk after the
-// bundle in hand instead of leaving it half unpacked.  Not in the
-// terminal's foreground, the child would be stopped when it reads or
+// The program runs in a process group of its own: the terminal's Ctrl-C
+// goes to the foreground group, this program, which ends its walk after
+// the bundle in hand instead of leaving it half unpacked.  Not in the
+// terminal's foreground, the program would be stopped when it reads or
 // writes the terminal; with SIGTTIN and SIGTTOU ignored a read fails
 // instead, and output goes through.
-[[noreturn]] void ExecChild(int report_fd, char* const* argv, int null_fd) {
-  ::setpgid(0, 0);
+[[noreturn]] void ExecProgram(int report_fd, char* const* argv, int null_fd) {
   if (null_fd >= 0) ::dup2(null_fd, STDOUT_FILENO);
   for (int sig : kResetSignals) ::signal(sig, SIG_DFL);
   ::signal(SIGTTIN, SIG_IGN);
@@ -37,6 +37,60 @@ constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGC
   ssize_t ignored = ::write(report_fd, &err, sizeof err);
   (void)ignored;
   ::_exit(127);
+}
+
+// Kills the guard's whole group: the program and whatever it started.
+void KillOwnGroup(int) { ::kill(0, SIGKILL); }
+
+// The direct child is a guard that leads the group, starts the program in
+// it and waits for it.  The program ends with this program, however it
+// ends: a kill -9 of the run must not leave an archiver (nor what the
+// command processor started for it) writing into the work directory that
+// the next run clears.  The kernel tells the guard when its parent goes
+// (a parent gone before the request took effect shows as a changed parent
+// process id), and the guard then kills its group.  The guard ignores the
+// stop signals that reach the group, and ends as the program ended: with
+// its exit code, or by the signal that ended it.  Only async-signal-safe
+// calls: the parent may have other threads.
+[[noreturn]] void GuardChild(int report_fd, char* const* argv, int null_fd, pid_t parent) {
+  ::setpgid(0, 0);
+  struct sigaction on_parent_death {};
+  on_parent_death.sa_handler = KillOwnGroup;
+  sigemptyset(&on_parent_death.sa_mask);
+  ::sigaction(SIGUSR1, &on_parent_death, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(sig, SIG_IGN);
+  ::signal(SIGCHLD, SIG_DFL);
+  ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
+  if (::getppid() != parent) ::_exit(127);
+  const pid_t guard = ::getpid();
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != guard) ::_exit(127);
+    ExecProgram(report_fd, argv, null_fd);
+  }
+  if (program < 0) {
+    const int err = ENOMEM;
+    ssize_t ignored = ::write(report_fd, &err, sizeof err);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(report_fd);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  int wstatus = 0;
+  while (::waitpid(program, &wstatus, 0) < 0) {
+    if (errno != EINTR) ::_exit(127);
+  }
+  if (WIFSIGNALED(wstatus)) {
+    const int sig = WTERMSIG(wstatus);
+    ::prctl(PR_SET_PDEATHSIG, 0);
+    ::signal(sig, SIG_DFL);
+    ::kill(guard, sig);
+    ::_exit(128 + sig);  // a signal that does not end a process by default
+  }
+  ::_exit(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 127);
 }
 
 uint16_t StatusWord(int wstatus) {
@@ -105,10 +159,11 @@ ChildResult RunChild(const std::string& program, const std::vector<std::string>&
   sigemptyset(&stop_set);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_set, sig);
   ::sigprocmask(SIG_BLOCK, &stop_set, &old_mask);
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(report[0]);
-    ExecChild(report[1], argv.data(), null_fd);
+    GuardChild(report[1], argv.data(), null_fd, parent);
   }
   ::close(report[1]);
   if (null_fd >= 0) ::close(null_fd);

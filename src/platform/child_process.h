@@ -15,6 +15,12 @@ namespace js {
 // ignores SIGINT, so Ctrl-C reaches the child alone.  With quiet_output
 // the child's standard output is /dev/null instead.
 //
+// The program runs under a guard process that leads its process group:
+// when this program ends before it, even by SIGKILL, the guard kills the
+// group (SIGKILL), so no archiver, nor anything it started, outlives the
+// run.  The kernel tells the guard when the thread that started it ends;
+// RunChild waits, so that is the end of the program.
+//
 // When the program cannot be started, start_error holds the DOS code
 // (2 not found, 5 access denied, 8 not enough memory / fork failed,
 // 11 not a runnable format).  Otherwise exit_status holds the exit code in

@@ -73,7 +73,7 @@ bool DryRunHost::InScratch(const std::string& path) {
 
 Status DryRunHost::OpenFile(const std::string& path, OpenMode mode,
                             std::unique_ptr<File>* file) {
-  if (InScratch(path) || mode == OpenMode::kReadOnly) return base_.OpenFile(path, mode, file);
+  if (InScratch(path) || mode == OpenMode::kReadOnly || mode == OpenMode::kReadAny) return base_.OpenFile(path, mode, file);
   file->reset();
   std::unique_ptr<File> real;
   switch (mode) {
@@ -94,6 +94,7 @@ Status DryRunHost::OpenFile(const std::string& path, OpenMode mode,
       break;
     case OpenMode::kCreate:
     case OpenMode::kReadOnly:
+    case OpenMode::kReadAny:
       break;
   }
   *file = std::make_unique<DroppingFile>(std::move(real));

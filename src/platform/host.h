@@ -21,11 +21,20 @@ namespace js {
 // Files the program creates are always new files, made exclusively and
 // never through a symbolic link: nothing placed under a name beforehand (a
 // link from a bundle, say) can make the program write into another file.
+//
+// kRead and kReadOnly open regular files only: anything else under the name
+// (a FIFO, a device, a directory, put there by whoever can write the mail
+// directories) fails at once with kDosAccessDenied, "not a regular file",
+// instead of blocking the open or the reads that follow.  kReadAny is for
+// the one file that may be a pipe, the configuration (--config <(...)).
 enum class OpenMode {
-  kRead,       // existing file, read and write access asked (a file we may
-               // not write counts as one we cannot open), positioned at 0
-  kReadOnly,   // existing file that is only read (configuration, texts):
-               // read access only, so a read-only file or file system works
+  kRead,       // existing regular file, read and write access asked (a file
+               // we may not write counts as one we cannot open), at 0
+  kReadOnly,   // existing regular file that is only read (packets, bundles,
+               // texts): read access only, so a read-only file or file
+               // system works
+  kReadAny,    // like kReadOnly, but a pipe or device is read too (and may
+               // block until its writer writes): the configuration
   kCreate,     // replace: whatever holds the name is removed (a link itself,
                // never its target), then a new empty file is made
                // exclusively; kDosAccessDenied when the name stays taken

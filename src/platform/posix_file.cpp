@@ -125,6 +125,7 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
     case OpenMode::kRead:
       break;
     case OpenMode::kReadOnly:
+    case OpenMode::kReadAny:
       flags = O_RDONLY | O_CLOEXEC;
       break;
     case OpenMode::kCreate:  // see below: the old entry is removed first
@@ -143,6 +144,9 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
   const bool replaced_file = mode == OpenMode::kCreate && ::lstat(path.c_str(), &before) == 0 &&
                              S_ISREG(before.st_mode) && before.st_nlink == 1;
   if (mode == OpenMode::kCreate) (void)::unlink(path.c_str());
+  // Opened without waiting for a FIFO's writer; checked before a read.
+  const bool regular_only = mode == OpenMode::kRead || mode == OpenMode::kReadOnly;
+  if (regular_only) flags |= O_NONBLOCK;
   int fd;
   do {
     fd = ::open(path.c_str(), flags, 0666);
@@ -160,6 +164,14 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
       return Status::Error(kDosAccessDenied, failed.message());
     }
     return failed;
+  }
+  if (regular_only) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Status::Error(kDosAccessDenied, "open " + path + ": not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   if (replaced_file) {
     int ignored = ::fchown(fd, before.st_uid, before.st_gid);

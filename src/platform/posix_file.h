@@ -8,7 +8,7 @@
 
 namespace js {
 
-// Opens path in the given mode (see OpenMode).  Every mode but kReadOnly
+// Opens path in the given mode (see OpenMode).  Every mode but kReadOnly and kReadAny
 // asks for read and write access, so a file the program may not write
 // cannot be opened (kDosAccessDenied).  A file created by root takes the
 // owner of its directory (platform/ownership.h).  Descriptors are close-on-exec: children never

@@ -100,7 +100,7 @@ Status LockPath(const std::string& path, std::unique_ptr<HeldLock>* lock) {
     if (fd >= 0 && !existed) TakeDirectoryOwner(path, fd);
     // A lock file we may only read locks as well.
     if (fd < 0 && existed && (errno == EACCES || errno == EROFS)) {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }
   }
   if (fd < 0) return ErrnoStatus(errno, kDosAccessDenied, "lock", path);
@@ -607,7 +607,7 @@ class PosixHost : public Host {
       const std::string target = ::stat(path.empty() ? "." : path.c_str(), &st) == 0
                                      ? (path.empty() ? "." : path)
                                      : ParentOf(path);
-      int opened = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+      int opened = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
       if (opened < 0) return ErrnoStatus(errno, kDosAccessDenied, "sync file system", path);
       it = file_systems_.emplace(st.st_dev, opened).first;
     }

@@ -26,11 +26,13 @@ class QuietThread {
   bool Start(std::function<void()> work);
   // Waits for the thread's end, if one was started.
   void Join();
+  // Lets the thread run on alone: it ends by itself, and its work (which
+  // it owns) must touch nothing that goes with this object.
+  void Detach();
 
  private:
-  static void* Run(void* self);
+  static void* Run(void* work);
 
-  std::function<void()> work_;
   pthread_t id_{};
   bool started_ = false;
 };

@@ -118,6 +118,10 @@ Status Output::OpenLog(const std::string& name) {
     // Never over an old log that could not be appended to.
     Status status = host_.OpenFile(name, OpenMode::kCreateNew, &file);
     if (!status.ok()) return status;
+    // Made anew, then opened again for appending: the lines another run
+    // appends meanwhile (one that gave up waiting for the lock) stay.
+    std::unique_ptr<File> appending;
+    if (host_.OpenFile(name, OpenMode::kAppend, &appending).ok()) file = std::move(appending);
   }
   (void)files_->FlushLog();
   files_->log = std::move(file);

@@ -44,12 +44,18 @@ struct FoundMatch {
 class ReadAhead {
  public:
   static constexpr int64_t kBudget = 1 << 20;
+  // How long a stop waits for a helper inside a host call (an open or a
+  // read that does not come back) before leaving it behind.
+  static constexpr int kAbandonAfterMs = 2000;
   // Must be safe to call on the helper thread: it may only read what it
   // is given.
   using Tester = std::function<MatchResult(const PackedMessage&)>;
 
   ReadAhead() = default;
-  ~ReadAhead();  // the helper stops and ends
+  // The helper stops and ends.  One inside a host call that does not
+  // return within kAbandonAfterMs is left behind: it never tests again and
+  // touches nothing but its own shared state once the call returns.
+  ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -57,7 +63,8 @@ class ReadAhead {
   // each name as it will be given, with the path where it lies (absolute:
   // the helper does not follow changes of the current directory).  The
   // first call starts the helper over host with tester; false when no
-  // helper could be started (nothing is read ahead then).
+  // helper could be started (nothing is read ahead then).  The host must
+  // outlive the process's exit hooks (the real host does).
   bool Queue(Host& host, Tester tester,
              const std::vector<std::pair<std::string, std::string>>& names);
 
@@ -65,8 +72,10 @@ class ReadAhead {
   // when name was read ahead and found exactly these bytes, and then
   // *index and *matches (in message order) are what it found.  False
   // otherwise, and *index and *matches are left alone.  A queued name is
-  // waited for; the packets queued before it and never asked for are
-  // dropped.  A name never queued changes nothing.
+  // waited for, unless a stop signal is pending (Host::StopSignal): then
+  // the filter does without it, whatever the helper is doing.  The packets
+  // queued before name and never asked for are dropped.  A name never
+  // queued changes nothing.
   bool Take(const std::string& name, PacketBytes& bytes, MessageIndex* index,
             std::vector<FoundMatch>* matches);
 
@@ -81,37 +90,45 @@ class ReadAhead {
     MessageIndex index;
     std::vector<FoundMatch> matches;
   };
-
-  void Work();
-  void ReadOne(const std::string& path, Result* result) const;
-  // Takes the oldest result out, and its bytes off held_; mutex_ held.
-  Result PopDone();
-  // Drops the results before name's (all of them when name has none yet);
-  // mutex_ held.
-  void DropDoneBefore(const std::string& name);
-
-  // What an exit through the host (a fatal stop) needs to stop the helper
-  // before the host goes: shared with the exit hook, which may run after
-  // this object is gone.
-  struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool stopping = false;
-    bool reading = false;  // the helper is in ReadOne (uses the host)
+  enum class Phase {
+    kIdle,
+    kReading,  // in host calls (open, size, read)
+    kTesting,  // indexing and running the tester
   };
 
-  Host* host_ = nullptr;
-  Tester tester_;
+  // Everything the helper uses, shared with it (and with the exit hook):
+  // a helper left behind keeps it alive.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    Host* host = nullptr;
+    Tester tester;
+    bool stopping = false;
+    bool ended = false;  // the helper has returned
+    Phase phase = Phase::kIdle;
+    std::deque<Request> todo;
+    std::string in_hand;  // the request the helper works on
+    std::deque<Result> done;
+    int64_t held = 0;  // bytes held by done
+  };
+
+  static void Work(const std::shared_ptr<State>& state);
+  static void ReadOne(Host& host, const std::string& path, Result* result);
+  static void TestOne(const Tester& tester, Result* result);
+  // Asks the helper to stop and waits until it has ended, or sits in a
+  // host call for longer than kAbandonAfterMs; true when it has ended.
+  // Once this returns the helper never calls the tester again.
+  static bool Stop(State& state, std::unique_lock<std::mutex>& lock);
+  // Takes the oldest result out, and its bytes off held; mutex held.
+  Result PopDone();
+  // Drops the results before name's (all of them when name has none yet);
+  // mutex held.
+  void DropDoneBefore(const std::string& name);
+
   QuietThread thread_;
   bool started_ = false;
-
-  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
-  std::mutex& mutex_ = gate_->mutex;
-  std::condition_variable& changed_ = gate_->changed;
-  std::deque<Request> todo_;
-  std::string in_hand_;         // the request the helper works on
-  std::deque<Result> done_;
-  int64_t held_ = 0;            // bytes held by done_
+  bool running_ = false;  // a helper was started
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace js

@@ -73,6 +73,10 @@ class RunLock : public ::testing::Test {
   ProgramDir first_;
 };
 
+// The second run gives up after LOCKWAIT, from the same program
+// directory or from another one over the same mail directory.
+class RunLockGivesUp : public RunLock, public ::testing::WithParamInterface<bool> {};
+
 TEST_F(RunLock, SecondRunWaitsForTheFirst) {
   first_.WriteConfig(Config(first_, 30));
   const pid_t first = StartFirst();
@@ -84,9 +88,31 @@ TEST_F(RunLock, SecondRunWaitsForTheFirst) {
   EXPECT_FALSE(Contains(second.out, "Unpacking"));  // the bundle was already done
 }
 
-// The second run gives up after LOCKWAIT, from the same program
-// directory or from another one over the same mail directory.
-class RunLockGivesUp : public RunLock, public ::testing::WithParamInterface<bool> {};
+// Under --quiet the screen shows nothing of a wait or a give-up, for the
+// home directory's lock or the mail directory's; the log has both lines,
+// also once the first run (which made the log) has written its own.
+TEST_P(RunLockGivesUp, QuietStillLogsTheWaitAndTheGiveUp) {
+  const bool same_program_dir = GetParam();
+  first_.WriteConfig(Config(first_, 1));
+  ProgramDir other;
+  other.WriteConfig(Config(first_, 1));
+  ProgramDir& second_prog = same_program_dir ? first_ : other;
+  const std::string held = same_program_dir ? first_.prog("JUNKSIFT.LCK") : first_.Path("mail/");
+
+  const pid_t first = StartFirst();
+  std::vector<std::string> args = Args();
+  args.insert(args.begin(), "--quiet");
+  RunOutput second = second_prog.Run(args);
+  ExpectFirstRunsWorkIntact(WaitExit(first));
+  EXPECT_EQ(second.exit_code, 3) << second.out;
+  EXPECT_FALSE(Contains(second.out, "Another JUNKSIFT run")) << second.out;
+  const std::string log = second_prog.root().Read("prog/JUNKSIFT.LOG");
+  EXPECT_TRUE(Contains(log, "* Another JUNKSIFT run holds " + held + ": waiting up to 1 seconds"))
+      << log;
+  EXPECT_TRUE(Contains(log, "! Another JUNKSIFT run holds " + held + ": gave up after 1 seconds"))
+      << log;
+}
+
 
 TEST_P(RunLockGivesUp, AfterTheWait) {
   const bool same_program_dir = GetParam();

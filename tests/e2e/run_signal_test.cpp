@@ -60,5 +60,53 @@ TEST(RunSignal, CtrlCDuringAnArchiverEndsTheWalkAfterTheBundle) {
   EXPECT_EQ(SubjectsOf(PacketsIn(prog.prog("SPAMMED"))), std::vector<std::string>{kJunkSubject});
 }
 
+// True while the process exists and is no zombie (an orphan's zombie may
+// wait for a reaper that never comes in a container).
+bool ProcessRuns(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  if (!fs::exists(stat)) return false;
+  const std::string text = TempDir::ReadFile(stat);
+  const size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' &&
+         text[paren + 2] != 'X';
+}
+
+// A kill -9 of the run takes its archiver with it: an orphaned archiver
+// would go on writing into the work directory the next run clears.
+TEST(RunSignal, SigkillOfTheRunEndsItsArchiver) {
+  const ArchiverKit zip = DemoArchivers().front();
+  if (!KitAvailable(zip)) GTEST_SKIP() << "zip/unzip not installed";
+  ProgramDir prog;
+  prog.root().Write("prog/slow", "#!/bin/sh\necho $$ > ../ARCHIVER.TXT\nexec sleep 120\n");
+  prog.WriteConfig(BundleConfig(ArchiverLines("ZIP", "sh ../slow", zip.pack)));
+  prog.root().Write("src/0000AAAA.PKT", PacketOf({"Hello", kJunkSubject}));
+  prog.root().MakeDir("mail");
+  ASSERT_EQ(
+      CreateArchive(zip, prog.Path("src"), prog.Path("mail/0001F00D.MO0"), {"0000AAAA.PKT"})
+          .exit_code,
+      0);
+
+  const pid_t pid = prog.Start({prog.Path("mail/*.*")});
+  pid_t archiver = 0;
+  for (int i = 0; i < 1000 && archiver == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string text = fs::exists(prog.prog("ARCHIVER.TXT"))
+                                 ? TempDir::ReadFile(prog.prog("ARCHIVER.TXT"))
+                                 : std::string();
+    if (!text.empty() && text.back() == '\n') archiver = std::stoi(text);
+  }
+  ASSERT_GT(archiver, 0) << "the archiver did not start";
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(WaitExit(pid), 128 + SIGKILL);
+
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; ++i) {  // up to 10 s
+    gone = !ProcessRuns(archiver);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "the archiver outlived the run";
+  if (!gone) ::kill(archiver, SIGKILL);
+}
+
 }  // namespace
 }  // namespace js::testing

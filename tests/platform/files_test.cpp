@@ -1,5 +1,6 @@
 // Files, directory search and renames on the real host, in a temporary
 // directory.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,9 +154,46 @@ TEST(HostFiles, ReadOnlyFileCountsAsUnopenable) {
       ::testing::ExitedWithCode(kDosAccessDenied), "");
 }
 
+// A name in a mail directory may hold anything a stranger's archive or a
+// local user put there: the read modes open regular files only, and never
+// wait for a FIFO's writer.  The configuration may come from a pipe.
+TEST(HostFiles, ReadModesRefuseWhatIsNoRegularFile) {
+  TempDir dir;
+  const std::string fifo = dir.Path("0000AAAA.PKT");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for writing here, so that an open that does not look first
+  // succeeds instead of blocking the test.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  dir.MakeDir("0000BBBB.PKT");
+  for (const std::string& path : {fifo, dir.Path("0000BBBB.PKT"), std::string("/dev/null")}) {
+    for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOnly}) {
+      std::unique_ptr<File> f;
+      const Status opened = RealHost().OpenFile(path, mode, &f);
+      EXPECT_EQ(opened.code(), kDosAccessDenied) << path;
+      EXPECT_EQ(f, nullptr);
+    }
+  }
+  ASSERT_EQ(::write(writer, "KEY x\r\n", 7), 7);
+  std::unique_ptr<File> config;
+  ASSERT_TRUE(RealHost().OpenFile(fifo, OpenMode::kReadAny, &config).ok());
+  ::close(writer);
+  char buf[16];
+  size_t got = 0;
+  ASSERT_TRUE(config->Read(buf, sizeof buf, &got).ok());
+  EXPECT_EQ(std::string(buf, got), "KEY x\r\n");
+
+  // A regular file reads as always (the non-blocking open is undone).
+  dir.Write("0000CCCC.PKT", "packet");
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(RealHost().OpenFile(dir.Path("0000CCCC.PKT"), OpenMode::kReadOnly, &f).ok());
+  ASSERT_TRUE(f->Read(buf, sizeof buf, &got).ok());
+  EXPECT_EQ(std::string(buf, got), "packet");
+}
+
 TEST(HostFiles, FullDeviceGivesWriteFault) {
   std::unique_ptr<File> f;
-  if (!RealHost().OpenFile("/dev/full", OpenMode::kRead, &f).ok()) GTEST_SKIP() << "no /dev/full";
+  if (!RealHost().OpenFile("/dev/full", OpenMode::kAppend, &f).ok()) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(f->Write("x", 1).code(), kDosWriteFault);
 }
 

@@ -83,9 +83,10 @@ TEST(HostRunProcess, CtrlCStopsTheRunNotTheArchiver) {
         Host& host = RealHost();
         host.CatchStopSignals();
         const std::string ctrl_c = "kill -INT -" + std::to_string(::getpgrp());
-        // Field 5 of /proc/PID/stat is the process group.
+        // Field 5 of /proc/PID/stat is the process group: not ours.
         ChildResult once = host.RunProcess(
-            "sh", {"-c", ctrl_c + "; sleep 0.2; test $(cut -d' ' -f5 /proc/$$/stat) = $$ && exit 4"});
+            "sh", {"-c", ctrl_c + "; sleep 0.2; test $(cut -d' ' -f5 /proc/$$/stat) != " +
+                             std::to_string(::getpgrp()) + " && exit 4"});
         ChildResult twice =
             host.RunProcess("sh", {"-c", ctrl_c + "; sleep 0.2; exec sleep 5"});
         const bool ok = once.exit_status == 4 && host.StopSignal() == SIGINT &&

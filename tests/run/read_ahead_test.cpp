@@ -2,13 +2,22 @@
 // taken only for exactly the bytes the filter holds, in the order the walk
 // meets the packets; a packet changed after it was read ahead, or one
 // passed over, is tested again by the filter.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -20,6 +29,7 @@
 #include "ftn/packet_bytes.h"
 #include "platform/host.h"
 #include "run/read_ahead.h"
+#include "testing/fault_host.h"
 #include "testing/packet_builder.h"
 #include "testing/temp_dir.h"
 
@@ -144,6 +154,95 @@ TEST_F(ReadAheadTest, MissingAndDamagedPacketsAreTheFiltersOwn) {
   ASSERT_TRUE(Take(ahead, cut, &matched, &index));
   EXPECT_EQ(index.outcome, IndexOutcome::kDamaged);
   EXPECT_EQ(matched, std::vector<size_t>{1});
+}
+
+// Runs body on a thread of its own; false when it has not finished within a
+// generous bound, and then unblock() is called so that it can end.
+bool FinishesInTime(const std::function<void()>& body, const std::function<void()>& unblock) {
+  auto running = std::async(std::launch::async, body);
+  if (running.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return true;
+  unblock();
+  running.wait();
+  return false;
+}
+
+// A listed packet replaced by a FIFO before the helper opens it: the open
+// fails at once instead of waiting for a writer that never comes, and the
+// packets after it are read ahead as usual.
+TEST_F(ReadAheadTest, FifoInPlaceOfAListedPacketBlocksNothing) {
+  const std::string fifo = Write("a.pkt", {"SPAM one"});
+  const std::string b = Write("b.pkt", {"hello", "SPAM two"});
+  ASSERT_EQ(std::remove(fifo.c_str()), 0);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const bool finished = FinishesInTime(
+      [&] {
+        ReadAhead ahead;
+        Queue(ahead, {fifo, b});
+        PacketBytes none;
+        std::vector<FoundMatch> found;
+        MessageIndex index;
+        EXPECT_FALSE(ahead.Take(fifo, none, &index, &found));
+        std::vector<size_t> matched;
+        EXPECT_TRUE(Take(ahead, b, &matched, &index));
+        EXPECT_EQ(matched, std::vector<size_t>{2});
+      },
+      [&] { ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)); });
+  EXPECT_TRUE(finished) << "the helper waited on the FIFO";
+}
+
+// A host whose opens of names containing "stuck" do not return until
+// released: a helper caught in a call that never comes back.
+class StuckHost : public testing::FaultHost {
+ public:
+  Status OpenFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
+    if (path.find("stuck") != std::string::npos) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      entered_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return release_; });
+      return Status::Error(kDosAccessDenied, path);
+    }
+    return FaultHost::OpenFile(path, mode, file);
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    release_ = true;
+    changed_.notify_all();
+  }
+  void WaitEntered() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return entered_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false, release_ = false;
+};
+
+// A stop signal ends the wait for a helper that is stuck: Take gives the
+// packet to the filter, and the read-ahead goes without joining the
+// helper, which later ends on its own without touching what went.
+TEST_F(ReadAheadTest, StopSignalEndsTheWaitForAStuckHelper) {
+  const std::string stuck = Write("stuck.pkt", {"SPAM one"});
+  // Never destroyed: the helper left behind returns through it later.
+  static StuckHost* const host = new StuckHost;
+  host->StopSignalAfter(0, SIGTERM);
+  const bool finished = FinishesInTime(
+      [&] {
+        ReadAhead ahead;
+        std::vector<std::pair<std::string, std::string>> names = {{stuck, stuck}};
+        ASSERT_TRUE(ahead.Queue(*host, SubjectIsSpam, names));
+        host->WaitEntered();
+        PacketBytes bytes;
+        ASSERT_TRUE(bytes.Open(host_, stuck).ok());
+        std::vector<FoundMatch> found;
+        MessageIndex index;
+        EXPECT_FALSE(ahead.Take(stuck, bytes, &index, &found));
+      },
+      [] { host->Release(); });
+  EXPECT_TRUE(finished) << "the run waited on the stuck helper";
+  host->Release();
 }
 
 // Ends the process through the host while the helper is testing packet:
