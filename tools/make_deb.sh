@@ -2,8 +2,10 @@
 # Builds the Debian package of JUNKSIFT from a configured and built build
 # directory:  tools/make_deb.sh BUILD_DIR OUT_DIR  ->  OUT_DIR/junksift_VERSION_ARCH.deb
 # The package holds what `cmake --install` puts under /usr plus the
-# component "system" (/etc/junksift, systemd units, logrotate), and the
-# maintainer scripts in packaging/debian (the postinst makes the home).
+# component "system" (/etc/junksift, systemd units, logrotate), and from
+# packaging/debian the maintainer scripts (the postinst makes the home),
+# the copyright file, the changelog and the lintian overrides; every file
+# below /etc is a conffile.  `lintian` finds no error or warning in it.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)

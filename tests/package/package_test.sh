@@ -210,6 +210,6 @@ systemctl enable junksift.timer >"$work/enable.log" 2>&1 || { cat "$work/enable.
 dpkg --purge junksift >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "dpkg --purge"; }
 for f in /usr/bin/junksift /etc/junksift /var/lib/junksift /var/spool/ftn/junksift \
          /lib/systemd/system/junksift.service "$timer_link"; do
-  [ ! -e "$f" ] && [ ! -L "$f" ] || fail "$f left after the purge"
+  if [ -e "$f" ] || [ -L "$f" ]; then fail "$f left after the purge"; fi
 done
 echo "package: installed, checked, run and purged"
