@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make libgtest-dev libbenchmark-dev time adduser systemd util-linux binutils dpkg-dev
+packages=(g++ cmake make libgtest-dev libbenchmark-dev time adduser systemd util-linux binutils dpkg-dev lintian
           crashmail binkd zip unzip arj arc lhasa jlha-utils p7zip-full unrar-free unace
           clang libclang-rt-14-dev clang-format)
 missing=()
@@ -26,7 +26,8 @@ bash tools/check_format.sh
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJS_TESTS=ON -DJS_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build -j"$jobs" --output-on-failure
+# JS_PACKAGE_TEST=1: the package test installs and purges the .deb here.
+JS_PACKAGE_TEST=1 ctest --test-dir build -j"$jobs" --output-on-failure
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DJS_SANITIZE=ON -DJS_BENCH=OFF -DJS_TESTS=ON -DJS_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # The Debian package as a sysop meets it: build it from the build
-# directory, install it with dpkg, check the installed configuration, run
+# directory, have lintian find no error or warning in it, install it with
+# dpkg, check the installed configuration, run
 # the systemd unit's command and, in a real binkd session, the example's
 # exec line, as the FTN user in a system that is read-only but for
 # /var/spool/ftn (as binkd's unit runs), and a run by hand with the
 # built-in default home: all three file into the package's one home.  An
 # old second home (/var/lib/junksift, from earlier packages) keeps its
-# spam archive.  Then purge it again.
-#   package_test.sh SOURCE_DIR BUILD_DIR
+# spam archive.  Then purge it again, the timer's links a sysop made
+# included.
+#   JS_PACKAGE_TEST=1 package_test.sh SOURCE_DIR BUILD_DIR
+# Without JS_PACKAGE_TEST=1 it does nothing: it changes /usr, /etc and
+# /var of the machine it runs on.
 set -uo pipefail
 src=$1
 build=$2
 
+if [ "${JS_PACKAGE_TEST:-}" != 1 ]; then
+  echo "SKIPPED: installs into /usr, /etc and /var; set JS_PACKAGE_TEST=1 to run it"
+  exit 77
+fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: installing a package needs root"
   exit 77
@@ -50,6 +58,9 @@ echo "spam kept from before" > "$old_home/SPAMMED/00000001.PKT"
 ln -s /etc/junksift/junksift.cfg "$old_home/JUNKSIFT.CFG"
 
 deb=$(bash "$src/tools/make_deb.sh" "$build" "$work") || fail "make_deb.sh"
+command -v lintian >/dev/null || fail "lintian is not installed (tools/test.sh installs it)"
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian finds errors or warnings in the package"; }
 dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
 
 # What the package put in place.
@@ -58,6 +69,9 @@ for f in /usr/bin/junksift /usr/bin/killconv /usr/share/man/man1/junksift.1.gz \
          /lib/systemd/system/junksift.service /lib/systemd/system/junksift.timer \
          /etc/logrotate.d/junksift /usr/share/doc/junksift/examples/binkd.conf; do
   [ -e "$f" ] || fail "missing $f"
+done
+for f in copyright changelog.gz; do
+  [ -e "/usr/share/doc/junksift/$f" ] || fail "missing /usr/share/doc/junksift/$f"
 done
 getent passwd ftn >/dev/null || fail "no user ftn"
 [ -d /var/spool/ftn/toss ] || fail "no tosser's inbound /var/spool/ftn/toss"
@@ -187,9 +201,15 @@ else
   fail "no mount namespace for the read-only system (unshare --mount)"
 fi
 
+# The package leaves the timer off; the sysop turns it on.
+timer_link=/etc/systemd/system/timers.target.wants/junksift.timer
+[ ! -e "$timer_link" ] || fail "the package enabled the timer"
+systemctl enable junksift.timer >"$work/enable.log" 2>&1 || { cat "$work/enable.log"; fail "enabling the timer"; }
+[ -L "$timer_link" ] || fail "systemctl enable made no $timer_link"
+
 dpkg --purge junksift >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "dpkg --purge"; }
 for f in /usr/bin/junksift /etc/junksift /var/lib/junksift /var/spool/ftn/junksift \
-         /lib/systemd/system/junksift.service; do
-  [ ! -e "$f" ] || fail "$f left after the purge"
+         /lib/systemd/system/junksift.service "$timer_link"; do
+  if [ -e "$f" ] || [ -L "$f" ]; then fail "$f left after the purge"; fi
 done
 echo "package: installed, checked, run and purged"
