@@ -39,6 +39,9 @@ class KillingHost : public FaultHost {
     if (path.find(".MO0") != std::string::npos) Step();
     return FaultHost::DeleteFile(path);
   }
+  // A kill keeps the page cache: no sync is needed, and a forked child
+  // must not wait for the real host's helper threads of the parent.
+  Status SyncFileSystem(const std::string&) override { return Status::Ok(); }
 
  private:
   void Step() {

@@ -182,8 +182,10 @@ TEST_P(PowerCut, AtEveryStepNoMessageIsLost) {
         ASSERT_GE(Count(delivered, m) + Count(filed, m), 1u) << where;
     }
     // A run to the end: each kept message once, each removed one filed.
+    // (A host that passes no sync on: a forked child must not wait for
+    // the real host's helper threads, which stayed in the parent.)
     ASSERT_EQ(InChild([&] {
-                FaultHost host;
+                PowerCutHost host(dir_->path(), 0);
                 return Run(host);
               }),
               0)
