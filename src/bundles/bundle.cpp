@@ -10,10 +10,10 @@
 #include "bundles/archiver_command.h"
 #include "bundles/arcmail_name.h"
 #include "bundles/bundle_lines.h"
+#include "bundles/bundle_handover.h"
 #include "bundles/bundle_rebuild.h"
 #include "bundles/run_archiver.h"
 #include "filter/filter_packet.h"
-#include "filter/inbound.h"
 #include "run/mail_link.h"
 #include "run/node_claim.h"
 #include "support/paths.h"
@@ -101,21 +101,6 @@ void KeepBundle(RunContext& ctx, const std::string& line) {
   ctx.Withdraw(ctx.filed_in_file, line);
 }
 
-// Inbound mode, after the hand-over: the bundle is deleted only when the
-// work directory is known to hold none of its packets any more.
-void FinishInbound(RunContext& ctx, const std::string& path) {
-  std::vector<DirEntry> left;
-  if (!SearchWorkPackets(ctx.host, &left)) {
-    KeepBundle(ctx, WorkUnreadableLine(path));
-    return;
-  }
-  if (!left.empty()) {
-    KeepBundle(ctx, KeptInWorkLine(static_cast<int>(left.size()), path));
-    return;
-  }
-  if (!ctx.host.DeleteFile(path).ok()) KeepBundle(ctx, "Could not delete " + path);
-}
-
 void Repack(RunContext& ctx, const std::string& path, int type) {
   const std::string& command = ctx.config.pack_commands[type];
   if (command.empty()) {  // only when inbound mode ended during this bundle
@@ -138,6 +123,19 @@ bool ClearWorkDirectory(RunContext& ctx) {
   // A rewritten packet waiting for its rename is settled before its
   // directory is emptied.
   ctx.pending_packets.Commit(ctx.host);
+  if (ctx.work_dir.empty()) return false;
+  // Which packets of the last bundle went to the inbound directory is told
+  // by what is left here: settled before anything goes.
+  if (!ctx.handover_journal.on()) {
+    std::string parent, name;
+    SplitPath(ctx.work_dir.substr(0, ctx.work_dir.size() - 1), &parent, &name);
+    ctx.handover_journal.SetDir(parent);
+  }
+  if (Status status = ctx.handover_journal.Settle(ctx.host, ctx.work_dir); !status.ok()) {
+    ctx.output.LogLine(false, "! Cannot settle " + ctx.handover_journal.path() + ": " +
+                                  ReasonText(status));
+    return false;
+  }
   // Without a NETMAIL directory returned netmail is written here.
   const bool spare_messages = ctx.config.netmail_dir.empty();
   return RemoveWorkEntries(ctx, [spare_messages](const DirEntry& entry) {
@@ -169,6 +167,10 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   // committed before either).
   NodeClaim claim(ctx, found, path);
   if (!claim.ok()) return;
+
+  // What tells this bundle from a later one of the same name.
+  FileInfo id;
+  (void)host.GetFileInfo(path, &id);
 
   ctx.counters.archive_count = AddWrapping(ctx.counters.archive_count, 1);
   ctx.counters.archive_bytes = AddWrapping(ctx.counters.archive_bytes, bundle.size);
@@ -207,33 +209,39 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
     return;
   }
 
+  // Packets an earlier run handed over already go before anything sees
+  // them; a bundle repacked without them no longer holds them.
+  const int delivered_before = RemoveDeliveredPackets(ctx, path, id);
+  if (delivered_before > 0 && !ctx.config.inbound_mode) ctx.bundle_changed = true;
+
   const std::vector<DirEntry> packets = WorkPackets(host);
   if (packets.empty()) {
     out.LogLine(false, "- No PKT files in archive");
+    // Every packet of it went to the inbound directory before: it goes.
+    if (delivered_before > 0) HandOverBundle(ctx, path, id, {});
     return;
   }
   // Between the archiver's own screen output and the filter's lines.
   host.console().WriteLine("");
 
   int64_t packet_bytes = 0;
+  std::vector<PacketFiling> filings;
   for (const DirEntry& packet : packets) {
     packet_bytes += packet.size;
+    const FiledSpam before = ctx.filed_in_file;
     if (packet.size > kEmptyPacketSize) FilterPacket(ctx, packet.name, type, path);
-    // Every packet of the bundle goes over: filtered, skipped by the filter
-    // (as it came), or too small for the filter to read.
-    if (ctx.config.inbound_mode) HandOverPacket(ctx, packet.name);
+    filings.push_back(PacketFiling{packet.name, FiledSince(before, ctx.filed_in_file)});
   }
   if (packet_bytes > 0) out.LogLine(false, SizeSummaryLine(bundle.size, packet_bytes));
 
-  // The packer reads the rewritten packets, and a bundle is deleted only
-  // once its packets are final.
+  // The packer reads the rewritten packets, and a bundle is handed over
+  // only once its packets are final.
   ctx.pending_packets.Commit(host);
-  // Inbound mode may have been switched off by the hand-over meanwhile; the
-  // bundle is then kept and repacked like in normal mode.
-  if (ctx.config.inbound_mode)
-    FinishInbound(ctx, path);
-  else if (ctx.bundle_changed)
-    Repack(ctx, path, type);
+  // Every packet of the bundle goes over: filtered, skipped by the filter
+  // (as it came), or too small for the filter to read.  When inbound mode
+  // turns out unusable the bundle is kept and repacked as in normal mode.
+  const bool handed_over = ctx.config.inbound_mode && HandOverBundle(ctx, path, id, filings);
+  if (!handed_over && ctx.bundle_changed) Repack(ctx, path, type);
   out.LogLine(false, "");
 }
 

@@ -14,11 +14,16 @@
 //   kept); after the unpack it is left holding plain files only (see
 //   KeepOnlyPlainFiles in bundle.cpp).  When either fails, or the run has
 //   no work directory, the bundle is left alone with a "! " line;
-// - in inbound mode every packet of the bundle is handed over (packets of
-//   60 bytes or less, which the filter does not read, and packets the
-//   filter skipped, unfiltered, as well) and the bundle is deleted only
-//   when none is left in the work directory; otherwise it stays and a "! "
-//   line says so;
+// - in inbound mode every packet of the bundle is handed over once all are
+//   filtered and committed (packets of 60 bytes or less, which the filter
+//   does not read, and packets the filter skipped, unfiltered, as well),
+//   synced, noted in the hand-over journal and moved; the bundle is
+//   deleted only when none is left in the work directory; otherwise it
+//   stays and a "! " line says so (bundles/bundle_handover.h);
+// - packets of the bundle that an earlier run handed over already (the
+//   journal, run/handover_journal.h) are removed after the unpack, before
+//   the filter sees them; a bundle repacked in normal mode then no longer
+//   holds them;
 // - a bundle that stays as it was after its messages were filed (a failed
 //   repack that left it untouched, no pack command, a bundle kept in
 //   inbound mode) has its spam copies withdrawn and its removals
@@ -54,8 +59,11 @@ void ProcessBundle(RunContext& ctx, const std::string& path);
 // Empties the work directory (ctx.work_dir) of every entry, whatever it
 // is, never following a link; without a NETMAIL directory the plain files
 // "*.msg" (returned netmail, written there then) stay.  Queued packet
-// rewrites are committed first.  True when everything else went; false
-// without a work directory.
+// rewrites are committed first, and the hand-over journal (kept beside
+// the work directory) is settled, since what the work directory holds
+// tells which packets of the last bundle were delivered.  True when
+// everything else went; false without a work directory or when the
+// journal cannot be settled (then nothing is removed).
 bool ClearWorkDirectory(RunContext& ctx);
 
 }  // namespace js

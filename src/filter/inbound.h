@@ -3,12 +3,16 @@
 //
 // A packet is only ever renamed, never copied, and never replaces a file
 // that is already in the inbound directory: it goes there under its own
-// name or, when that is taken (or the rename fails otherwise), under the
-// next free numbered name "NNNNNNNN.PKT" from ctx.inbound_sequence (which
-// starts at 10,000,000 for each run and only grows: at most 101 names are
-// tried per packet, 10,000,001 first).  A name counts as free when the
-// directory search finds no plain file of that name in either case; a
-// failing search (inbound directory missing) counts as taken.
+// name or, when that is taken (or the rename fails otherwise), under a free
+// numbered name "NNNNNNNN.PKT".  The numbers go on from the highest such
+// name the inbound directory holds (looked up at the run's first fallback,
+// at least 10,000,000; 10,000,001 is then the first name tried) and only
+// grow during the run, so a name taken by an earlier run is never tried
+// again.  A name counts as free when the directory search finds no plain
+// file of that name in either case and the rename (which never replaces)
+// succeeds; a taken name moves on to the next number, without a limit
+// below 99,999,999.  The packet stays where it is when the inbound
+// directory cannot be searched (missing) or a rename fails otherwise.
 //
 // Inbound mode is switched off for the rest of the run, with one "! " line,
 // when no inbound directory is configured or it is not on the file system
@@ -27,16 +31,21 @@ namespace js {
 // as eight digits with leading zeros and ".PKT".
 std::string InboundFallbackName(const std::string& inbound_dir, int32_t number);
 
+// True when packets of dir (ends in "/") can be moved into the inbound
+// directory; otherwise inbound mode is switched off (see above).
+bool InboundReachable(RunContext& ctx, const std::string& dir);
+
 // packet_name: a full path, or a name relative to the current directory.
 // True when the packet now lies in the inbound directory.
 bool MoveToInbound(RunContext& ctx, const std::string& packet_name);
 
-// Hands a packet over after the filter: its queued rewrite is committed
-// first (the hand-over moves the packet by its name, so its new content
-// must be in place), then MoveToInbound.  A packet the filter skipped goes
-// over unfiltered, as it came: the tosser then decides about it as it would
-// without this program, and its bundle can go, so nothing is delivered
-// twice.
+// Hands a bare packet over after the filter: its queued rewrite is
+// committed first (the hand-over moves the packet by its name, so its new
+// content must be in place), its content is synced (what the mailer wrote
+// may not be on disk yet, and the rename must not carry a name without
+// its bytes), then MoveToInbound.  A packet the filter skipped goes over
+// unfiltered, as it came: the tosser then decides about it as it would
+// without this program, and nothing is delivered twice.
 bool HandOverPacket(RunContext& ctx, const std::string& packet_name);
 
 }  // namespace js

@@ -68,7 +68,11 @@ void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits) {
   bytes.push_back('\0');
 
   Status st = message.file->Write(bytes.data(), bytes.size());
+  // On disk with its name: a power cut must not leave an empty message
+  // where the netmail reader finds one.
+  if (st.ok()) st = message.file->Sync();
   if (st.ok()) st = message.file->Close();
+  if (st.ok()) st = ctx.host.SyncDirectory(config.netmail_dir);
   if (!st.ok()) {
     // An incomplete message would show as a cut-off report; the full
     // text is still in REPORT.TXT.

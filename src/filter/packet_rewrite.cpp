@@ -62,8 +62,13 @@ Status RewritePacket(RunContext& ctx, PacketJob& job) {
   // gets its owner, group and mode (as root; otherwise what may be given).
   FileInfo owner;
   if (host.GetFileInfo(packet_path, &owner).ok()) (void)host.SetOwner(temp_path, owner);
-  pending.Add(host, temp_path, packet_path, {ExpandPath(current, ctx.home_dir + "SPAMMED/")},
-              written);
+  // Returned netmail goes to disk with the spam archive, before the
+  // packet loses the message it came from.
+  std::vector<std::string> sync_dirs{ExpandPath(current, ctx.home_dir + "SPAMMED/")};
+  if (!ctx.config.netmail_dir.empty() && !ctx.netmail_dir_missing) {
+    sync_dirs.push_back(ctx.config.netmail_dir);
+  }
+  pending.Add(host, temp_path, packet_path, sync_dirs, written);
   return Status::Ok();
 }
 

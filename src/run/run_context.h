@@ -14,6 +14,7 @@
 #include "rules/kill_rules.h"
 #include "rules/kill_text_matcher.h"
 #include "run/busy_flags.h"
+#include "run/handover_journal.h"
 #include "run/mail_files.h"
 #include "run/output.h"
 #include "run/pending_packets.h"
@@ -76,7 +77,13 @@ struct RunContext {
   bool walk_stopped = false;         // a stop signal ended the walk (said once)
   bool bundle_changed = false;
   bool alarm_sounded = false;
+  // The last fallback number taken in the inbound directory; raised to
+  // the highest "NNNNNNNN.PKT" there at the run's first fallback
+  // (inbound_sequence_scanned).
   int32_t inbound_sequence = 10000000;
+  bool inbound_sequence_scanned = false;
+  // Which packets of a bundle went to the inbound directory already.
+  HandoverJournal handover_journal;
 
   // Taken once at start-up, given back at the end.
   LargeBlock kill_text_block;  // 62,002 bytes: count + 1000 x (scope, text)

@@ -54,13 +54,14 @@ TEST(MoveToInbound, UnderItsOwnName) {
 TEST(MoveToInbound, TakenNamesGetTheNextFreeNumberAndNothingIsOverwritten) {
   Inbound t;
   t.dir.Write("in/0000FFFF.PKT", "already there");
-  t.dir.Write("in/10000002.pkt", "taken in lower case");
   t.Packet("0000FFFF.PKT", "first");
   EXPECT_TRUE(MoveToInbound(t.ctx, t.dir.Path("work/0000FFFF.PKT")));  // a full path too
   EXPECT_EQ(t.dir.Read("in/10000001.PKT"), "first");
   EXPECT_EQ(t.ctx.inbound_sequence, 10000001);
 
-  // The second collision of the run goes on after the number reached.
+  // The second collision of the run goes on after the number reached; a
+  // name taken meanwhile (in either case) is passed over.
+  t.dir.Write("in/10000002.pkt", "taken in lower case");
   t.Packet("0000FFFF.PKT", "second");
   EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
   EXPECT_EQ(t.dir.Read("in/10000003.PKT"), "second");
@@ -69,23 +70,33 @@ TEST(MoveToInbound, TakenNamesGetTheNextFreeNumberAndNothingIsOverwritten) {
   EXPECT_EQ(t.ctx.inbound_sequence, 10000003);
 }
 
-TEST(MoveToInbound, MissingInboundDirectoryTriesAHundredAndOneNames) {
+TEST(MoveToInbound, MissingInboundDirectoryLeavesThePacketAtOnce) {
   Inbound t(/*make_inbound=*/false);
   t.Packet("0000FFFF.PKT");
   EXPECT_FALSE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
   EXPECT_TRUE(t.dir.Exists("work/0000FFFF.PKT"));
-  EXPECT_EQ(t.ctx.inbound_sequence, 10000101);
+  EXPECT_EQ(t.ctx.inbound_sequence, 10000000);
   EXPECT_TRUE(t.ctx.config.inbound_mode);
 }
 
-TEST(MoveToInbound, AllFallbackNamesTakenLeavesThePacket) {
+// The numbers go on above the highest one the inbound directory holds, in
+// any case, and are not given up after a number of tries: a taken name
+// never keeps a packet (and so its bundle) back.
+TEST(MoveToInbound, FallbackNumbersGoOnAboveTheHighestInTheInbound) {
   Inbound t;
   t.dir.Write("in/0000FFFF.PKT", "x");
-  for (int n = 10000001; n <= 10000101; ++n) t.dir.Write("in/" + std::to_string(n) + ".PKT", "x");
+  for (int n = 10000001; n <= 10000150; ++n) t.dir.Write("in/" + std::to_string(n) + ".PKT", "x");
+  t.dir.Write("in/10000200.pkt", "lower case");
+  t.dir.Write("in/1000300.PKT", "seven digits: no fallback name");
+  t.dir.Write("in/1000030X.PKT", "no number");
   t.Packet("0000FFFF.PKT", "mine");
-  EXPECT_FALSE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
-  EXPECT_EQ(t.dir.Read("work/0000FFFF.PKT"), "mine");
-  EXPECT_EQ(t.ctx.inbound_sequence, 10000101);
+  EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_EQ(t.dir.Read("in/10000201.PKT"), "mine");
+  // A run that finds fewer there goes on from its own number.
+  t.Packet("0000FFFF.PKT", "again");
+  EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_EQ(t.dir.Read("in/10000202.PKT"), "again");
+  EXPECT_EQ(t.dir.Read("in/10000200.pkt"), "lower case");
 }
 
 TEST(MoveToInbound, NoInboundDirectoryOrAnotherFileSystemEndsInboundMode) {
