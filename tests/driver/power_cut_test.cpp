@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, PowerCut,
                                            Scenario{"BundleNamesSurvive", true, false, true},
                                            Scenario{"InboundBundleNamesSurvive", true, true, true},
                                            Scenario{"InboundPacketsNamesSurvive", false, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace js::testing
