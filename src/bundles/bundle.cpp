@@ -9,8 +9,8 @@
 #include "bundles/archive_detect.h"
 #include "bundles/archiver_command.h"
 #include "bundles/arcmail_name.h"
-#include "bundles/bundle_lines.h"
 #include "bundles/bundle_handover.h"
+#include "bundles/bundle_lines.h"
 #include "bundles/bundle_rebuild.h"
 #include "bundles/run_archiver.h"
 #include "filter/filter_packet.h"
@@ -132,8 +132,8 @@ bool ClearWorkDirectory(RunContext& ctx) {
     ctx.handover_journal.SetDir(parent);
   }
   if (Status status = ctx.handover_journal.Settle(ctx.host, ctx.work_dir); !status.ok()) {
-    ctx.output.LogLine(false, "! Cannot settle " + ctx.handover_journal.path() + ": " +
-                                  ReasonText(status));
+    ctx.output.LogLine(
+        false, "! Cannot settle " + ctx.handover_journal.path() + ": " + ReasonText(status));
     return false;
   }
   // Without a NETMAIL directory returned netmail is written here.

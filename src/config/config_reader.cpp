@@ -34,9 +34,9 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The keywords, for the nearest one to an unknown word.
 constexpr std::array<std::string_view, 20> kKeywords = {
-    "SOUND",  "NETMAIL", "INBOUND",  "LOGFILE", "FROMNAME",    "REPORTTO",
-    "NETRETURN", "LOCKWAIT", "BSYTIMEOUT", "ADDRESS", "UNPACK", "PACKER", "KILLFROM",    "KILLTO",
-    "KILLSUBJECT", "AREAKILL", "KILLKLUDGE", "KILLTEXT", "CHARSET", "CONFIGCHARSET"};
+    "SOUND",       "NETMAIL",    "INBOUND",    "LOGFILE",  "FROMNAME", "REPORTTO",     "NETRETURN",
+    "LOCKWAIT",    "BSYTIMEOUT", "ADDRESS",    "UNPACK",   "PACKER",   "KILLFROM",     "KILLTO",
+    "KILLSUBJECT", "AREAKILL",   "KILLKLUDGE", "KILLTEXT", "CHARSET",  "CONFIGCHARSET"};
 
 // Every TAB becomes eight blanks at its own place (no tab stops); the
 // result is cut to 255 characters, as the line was before.  *cut tells

@@ -13,8 +13,8 @@
 #include "driver/walk.h"
 #include "filter/operator_report.h"
 #include "platform/dry_run_host.h"
-#include "run/highest_spam.h"
 #include "rules/kill_rules.h"
+#include "run/highest_spam.h"
 #include "run/run_context.h"
 #include "run/run_lock.h"
 #include "run/run_recovery.h"
@@ -94,7 +94,9 @@ bool MaskNamesDirectory(RunContext& ctx, std::string* dir) {
 // begins, so that it is kept even under --quiet and whatever ends the run.
 Status LockHomeDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, std::string* path) {
   const int wait = ctx.config.lock_wait_seconds;
-  auto on_wait = [&ctx, path, wait] { LogAlone(ctx, WaitingForLockLine(*path, wait)); };
+  auto on_wait = [&ctx, path, wait] {
+    LogAlone(ctx, WaitingForLockLine(*path, wait));
+  };
   *path = ctx.home_dir + kLockFileName;
   Status status = LockWithWait(ctx.host, *path, wait, on_wait, lock);
   if (status.ok() || status.code() == kDosLockViolation) return status;

@@ -37,7 +37,8 @@ int32_t FallbackNumberOf(const std::string& name) {
 bool ScanFallbackNumbers(RunContext& ctx) {
   if (ctx.inbound_sequence_scanned) return true;
   std::vector<DirEntry> entries;
-  Status status = ctx.host.FindFiles(ctx.config.inbound_dir, "????????.PKT", kAttrArchive, &entries);
+  Status status =
+      ctx.host.FindFiles(ctx.config.inbound_dir, "????????.PKT", kAttrArchive, &entries);
   if (!status.ok() && status.code() != kDosFileNotFound && status.code() != kDosNoMoreFiles) {
     return false;
   }

@@ -40,7 +40,9 @@ constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGC
 }
 
 // Kills the guard's whole group: the program and whatever it started.
-void KillOwnGroup(int) { ::kill(0, SIGKILL); }
+void KillOwnGroup(int) {
+  ::kill(0, SIGKILL);
+}
 
 // The direct child is a guard that leads the group, starts the program in
 // it and waits for it.  The program ends with this program, however it

@@ -73,7 +73,8 @@ bool DryRunHost::InScratch(const std::string& path) {
 
 Status DryRunHost::OpenFile(const std::string& path, OpenMode mode,
                             std::unique_ptr<File>* file) {
-  if (InScratch(path) || mode == OpenMode::kReadOnly || mode == OpenMode::kReadAny) return base_.OpenFile(path, mode, file);
+  if (InScratch(path) || mode == OpenMode::kReadOnly || mode == OpenMode::kReadAny)
+    return base_.OpenFile(path, mode, file);
   file->reset();
   std::unique_ptr<File> real;
   switch (mode) {

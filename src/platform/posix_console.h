@@ -4,8 +4,8 @@
 // terminal and NO_COLOR is unset or empty; otherwise text is written
 // plain.  ScreenWidth asks the terminal for its columns (TIOCGWINSZ) at
 // every call.  Keys are polled (never read) only when standard input is a
-// terminal and the program is its foreground job; between BeginKeyPolling and EndKeyPolling the terminal is in
-// non-canonical mode without echo, and it is put back on every way out:
+// terminal and the program is its foreground job; between BeginKeyPolling and EndKeyPolling the
+// terminal is in non-canonical mode without echo, and it is put back on every way out:
 // EndKeyPolling, the host's Exit, a normal return from main, and
 // SIGINT/SIGTERM/SIGHUP (restore, then the signal's default action).
 #pragma once

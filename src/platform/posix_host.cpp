@@ -607,7 +607,8 @@ class PosixHost : public Host {
       const std::string target = ::stat(path.empty() ? "." : path.c_str(), &st) == 0
                                      ? (path.empty() ? "." : path)
                                      : ParentOf(path);
-      int opened = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
+      int opened =
+          ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
       if (opened < 0) return ErrnoStatus(errno, kDosAccessDenied, "sync file system", path);
       it = file_systems_.emplace(st.st_dev, opened).first;
     }

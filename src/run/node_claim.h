@@ -22,8 +22,7 @@ class NodeClaim {
     const int stale_hours = ctx.config.busy_timeout_hours;
     ok_ = ctx.busy_flags.ClaimFor(ctx.host, path, stale_hours, &why) != BusyFlags::Claim::kBusy;
     if (ok_ && !target.empty() && target != path) {
-      ok_ = ctx.busy_flags.ClaimFor(ctx.host, target, stale_hours, &why) !=
-            BusyFlags::Claim::kBusy;
+      ok_ = ctx.busy_flags.ClaimFor(ctx.host, target, stale_hours, &why) != BusyFlags::Claim::kBusy;
     }
     if (!ok_) ctx.MailLeft("! " + why + ", left as it is: " + path);
   }

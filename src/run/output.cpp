@@ -14,7 +14,9 @@ constexpr int kNormalAttribute = 7;
 
 }  // namespace
 
-bool IsWarningText(std::string_view text) { return text.starts_with("! "); }
+bool IsWarningText(std::string_view text) {
+  return text.starts_with("! ");
+}
 
 std::string FormatLogLine(const LocalTime& now, std::string_view text, std::string_view mark) {
   std::string line = "| " + TimeText(now) + " " + std::string(mark) + " | ";

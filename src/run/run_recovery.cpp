@@ -69,7 +69,8 @@ int ClearUnclosedRunLeftovers(Host& host, const std::string& spam_dir) {
 }
 
 int ClearUnclosedRunTemporaries(Host& host, const std::string& mail_dir) {
-  return RemovePlainFiles(host, mail_dir, [](const DirEntry& e) { return IsTemporaryName(e.name); });
+  return RemovePlainFiles(host, mail_dir,
+                          [](const DirEntry& e) { return IsTemporaryName(e.name); });
 }
 
 }  // namespace js

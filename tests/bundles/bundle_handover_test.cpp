@@ -51,8 +51,7 @@ class KillingHost : public FaultHost {
   int steps_ = 0;
 };
 
-constexpr char kUnpackThree[] =
-    "sh -c 'for n in A B C; do printf %060d 0 > $n.PKT; done' sh";
+constexpr char kUnpackThree[] = "sh -c 'for n in A B C; do printf %060d 0 > $n.PKT; done' sh";
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
@@ -126,7 +125,8 @@ TEST(HandOverBundle, KillAtAnyStepThenRerunDeliversEachPacketOnce) {
     FaultHost host;
     RunOver(dir, host);
     EXPECT_EQ(Names(dir.Path("in")), (std::vector<std::string>{"A.PKT", "B.PKT", "C.PKT"}))
-        << "kill at " << kill_at << "\n" << host.recorded().out;
+        << "kill at " << kill_at << "\n"
+        << host.recorded().out;
     EXPECT_FALSE(dir.Exists("mail/0001F00D.MO0"));
   }
 }

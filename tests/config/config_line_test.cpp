@@ -178,7 +178,7 @@ TEST(ConfigLine, BusyFlagTimeoutInHours) {
   const struct {
     const char* line;
     int hours;
-  } cases[] = {{"BSYTIMEOUT 48", 48}, {"bsytimeout 0", 0},    {"BSYTIMEOUT soon", 12},
+  } cases[] = {{"BSYTIMEOUT 48", 48}, {"bsytimeout 0", 0},   {"BSYTIMEOUT soon", 12},
                {"BSYTIMEOUT -1", 12}, {"BSYTIMEOUT 2h", 12}, {"BSYTIMEOUT", 12}};
   for (const auto& c : cases) EXPECT_EQ(Parse({c.line}).busy_timeout_hours, c.hours) << c.line;
 }

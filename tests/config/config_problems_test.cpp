@@ -59,8 +59,9 @@ TEST(ConfigProblems, EachKindOfLineNotTakenSaysWhy) {
       {"KILLFROM Spam King",
        "unknown scope word SPAM, taken as B (both), and the text is KING; write N, E or B"},
       {"KILLFROM Nick Spammer", "unknown scope word NICK, taken as N (netmail)"},
-      {"KILLTO Spammer", "unknown scope word SPAMMER, taken as B (both), and the rule matches "
-                         "only an empty name"},
+      {"KILLTO Spammer",
+       "unknown scope word SPAMMER, taken as B (both), and the rule matches "
+       "only an empty name"},
       {"KILLFROM", "KILLFROM without scope word and text"},
       {"KILLSUBJECT E", "KILLSUBJECT without text: the rule matches only an empty subject"},
       {"KILLTEXT N", "KILLTEXT without text: line dropped"},
@@ -85,8 +86,11 @@ TEST(ConfigProblems, EachKindOfLineNotTakenSaysWhy) {
       {"BSYTIMEOUT soon", "BSYTIMEOUT needs a number of hours: line dropped"},
       {"BSYTIMOUT 6", "unknown keyword BSYTIMOUT (nearest: BSYTIMEOUT)"},
       {"   % indented", "a comment needs its % in the first column"},
-      {"KILLTEXT B a\x01" "b", "control character 0x01 in the line"},
-      {"KILLTEXT B " + std::string(300, 'x'), "line longer than 255 characters: the rest is dropped"},
+      {"KILLTEXT B a\x01"
+       "b",
+       "control character 0x01 in the line"},
+      {"KILLTEXT B " + std::string(300, 'x'),
+       "line longer than 255 characters: the rest is dropped"},
       {"KILLTEXT B x" + std::string(31, '\t') + "y",
        "line longer than 255 characters once its TABs are widened"},
   };

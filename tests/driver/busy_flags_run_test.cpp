@@ -142,9 +142,9 @@ TEST_F(BusyFlagsRun, StaleFlagsAreNamedAndKept) {
   EXPECT_NE(log.find("! Stale busy flag 00c80001.bsy (older than 24 hours), left as it is: " +
                      Out("00c80001.cut")),
             std::string::npos);
-  EXPECT_NE(log.find("! Node busy (" + Out("00c80002.bsy") + "), left as it is: " +
-                     Out("00c80002.cut")),
-            std::string::npos);
+  EXPECT_NE(
+      log.find("! Node busy (" + Out("00c80002.bsy") + "), left as it is: " + Out("00c80002.cut")),
+      std::string::npos);
   for (const char* name : {"00c80001.cut", "00c80002.cut"}) {
     EXPECT_EQ(dir_.Read(std::string("out/") + name), spam) << name;
   }

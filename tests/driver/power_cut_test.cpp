@@ -34,7 +34,9 @@ struct Scenario {
   bool names_survive;  // see PowerCutHost
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os) {
+  *os << s.name;
+}
 
 struct Mail {
   std::vector<Member> packets;
@@ -68,7 +70,9 @@ size_t Count(const std::string& haystack, const std::string& needle) {
   return n;
 }
 
-std::string BundleName(size_t n) { return "0001F00D.MO" + std::to_string(n); }
+std::string BundleName(size_t n) {
+  return "0001F00D.MO" + std::to_string(n);
+}
 
 class PowerCut : public ::testing::TestWithParam<Scenario> {
  protected:
@@ -93,10 +97,9 @@ class PowerCut : public ::testing::TestWithParam<Scenario> {
     dir_->MakeDir("mail");
     dir_->MakeDir("in");
     dir_->MakeDir("netmail");
-    dir_->Write("prog/JUNKSIFT.CFG",
-                "ADDRESS 2:236/100\r\nKILLFROM B Spammer\r\nNETMAIL " + dir_->Path("netmail") +
-                    "\r\nINBOUND " + dir_->Path("in") +
-                    "\r\nUNPACK ZIP unzip -oqCj\r\nPACKER ZIP zip -jq\r\n");
+    dir_->Write("prog/JUNKSIFT.CFG", "ADDRESS 2:236/100\r\nKILLFROM B Spammer\r\nNETMAIL " +
+                                         dir_->Path("netmail") + "\r\nINBOUND " + dir_->Path("in") +
+                                         "\r\nUNPACK ZIP unzip -oqCj\r\nPACKER ZIP zip -jq\r\n");
     if (GetParam().bundle) {
       // The second bundle has no junk: nothing of it is rewritten.
       for (size_t n = 0; n < mail_.packets.size(); ++n)
@@ -172,8 +175,8 @@ TEST_P(PowerCut, AtEveryStepNoMessageIsLost) {
       return Run(host);
     });
     ASSERT_EQ(status, PowerCutHost::kCutExit) << "cut " << cut;
-    const std::string where = "cut before step " + std::to_string(cut) + " of " +
-                              std::to_string(steps);
+    const std::string where =
+        "cut before step " + std::to_string(cut) + " of " + std::to_string(steps);
     {
       const std::string delivered = Delivered();
       const std::string filed = FilesIn(dir_->Path("prog/SPAMMED"));
@@ -208,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, PowerCut,
                                            Scenario{"BarePacketsNamesSurvive", false, false, true},
                                            Scenario{"BundleNamesSurvive", true, false, true},
                                            Scenario{"InboundBundleNamesSurvive", true, true, true},
-                                           Scenario{"InboundPacketsNamesSurvive", false, true, true}),
+                                           Scenario{"InboundPacketsNamesSurvive", false, true,
+                                                    true}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -127,9 +127,8 @@ class SoakNodes {
     WriteCrashMailConfig(cm_, "TEST");
     const ArchiverKit& zip = ZipKit();
     root_.Write("b/home/JUNKSIFT.CFG", "ADDRESS 2:236/200\r\nKILLFROM B Spammer\r\nINBOUND " +
-                                           cm_.Path("in") + "\r\n" +
-                                           "UNPACK ZIP " + zip.unpack + "\r\nPACKER ZIP " +
-                                           zip.pack + "\r\n");
+                                           cm_.Path("in") + "\r\n" + "UNPACK ZIP " + zip.unpack +
+                                           "\r\nPACKER ZIP " + zip.pack + "\r\n");
     // The hook: the package's binkd line, with the kill plan of the
     // session ("none" or seconds until SIGKILL to junksift alone), then
     // the toss.  DONE gets junksift's exit status and its run's length in
@@ -137,22 +136,31 @@ class SoakNodes {
     const std::string run = ShellQuote(JUNKSIFT_BIN) + " --quiet --home " +
                             ShellQuote(r + "b/home") + " " + ShellQuote(r + "b/inb/*.*") +
                             " /INBOUND";
-    root_.Write("b/hook.sh",
-                "plan=$(cat " + r + "b/PLAN)\n"
-                "start=$(date +%s%N)\n"
-                "if [ \"$plan\" = none ]; then " + run + "\n"
-                "else timeout --foreground -s KILL \"$plan\" " + run + "\nfi\n"
-                "status=$?\n"
-                "took=$((($(date +%s%N) - start) / 1000000))\n"
-                "crashmail SETTINGS " + ShellQuote(cm_.Path("cm.prefs")) +
-                " TOSS NOSECURITY >>" + r + "b/toss.out 2>&1\n"
-                "echo \"$status $took\" >>" + r + "b/DONE\n");
+    root_.Write("b/hook.sh", "plan=$(cat " + r +
+                                 "b/PLAN)\n"
+                                 "start=$(date +%s%N)\n"
+                                 "if [ \"$plan\" = none ]; then " +
+                                 run +
+                                 "\n"
+                                 "else timeout --foreground -s KILL \"$plan\" " +
+                                 run +
+                                 "\nfi\n"
+                                 "status=$?\n"
+                                 "took=$((($(date +%s%N) - start) / 1000000))\n"
+                                 "crashmail SETTINGS " +
+                                 ShellQuote(cm_.Path("cm.prefs")) + " TOSS NOSECURITY >>" + r +
+                                 "b/toss.out 2>&1\n"
+                                 "echo \"$status $took\" >>" +
+                                 r + "b/DONE\n");
     port_ = 31000 + static_cast<int>(std::random_device{}() % 2000);
     root_.Write("b.cfg", NodeConfig("b", "2:236/200", port_) + "node 2:236/100@fidonet - -\n" +
-                             "exec \"sh " + r + "b/hook.sh\" *.pkt *.su? *.mo? *.tu? *.we? "
+                             "exec \"sh " + r +
+                             "b/hook.sh\" *.pkt *.su? *.mo? *.tu? *.we? "
                              "*.th? *.fr? *.sa?\n");
-    root_.Write("a.cfg", NodeConfig("a", "2:236/100", port_ + 1) + "node 2:236/200@fidonet "
-                             "127.0.0.1:" + std::to_string(port_) + " -\n");
+    root_.Write("a.cfg", NodeConfig("a", "2:236/100", port_ + 1) +
+                             "node 2:236/200@fidonet "
+                             "127.0.0.1:" +
+                             std::to_string(port_) + " -\n");
   }
   ~SoakNodes() { StopServer(); }
 
@@ -257,7 +265,7 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
   Sent sent;
   uint32_t serial = 0x5000;
   std::ostringstream plans;  // the kill plan of every session, for a failure
-  int slowest_ms = 100;  // the kill moments spread over the slowest run seen
+  int slowest_ms = 100;      // the kill moments spread over the slowest run seen
   for (int s = 0; s < sessions; ++s) {
     // A packet (A's netmail .out) every session; a ZIP bundle of two
     // packets every other one (names unique across the test).
@@ -273,8 +281,8 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
                          SoakPacket(5, session + " bundle", &serial, &sent));
       nodes.root().Write("src/" + std::to_string(s) + "/" + second,
                          SoakPacket(4, session + " bundle", &serial, &sent));
-      bundle = nodes.root().Path("a/bundles/" + std::string(first, 8) + ".mo" +
-                                 std::to_string(s % 10));
+      bundle =
+          nodes.root().Path("a/bundles/" + std::string(first, 8) + ".mo" + std::to_string(s % 10));
       const RunOutput zipped = CreateArchive(ZipKit(), src, bundle, {first, second});
       ASSERT_EQ(zipped.exit_code, 0) << zipped.out;
     }
@@ -322,16 +330,18 @@ TEST(BinkdSoak, EveryMessageTossedOrFiledOnceThroughKills) {
     for (const auto& [id, n] : *found)
       EXPECT_TRUE(sent.count(id)) << "MSGID " << id << " was never sent";
   EXPECT_TRUE(FilesEndingIn(nodes.crashmail().Path("msg/bad"), {".msg"}).empty())
-      << "CrashMail put messages in its bad area:\n" << nodes.crashmail().Read("cm.log");
+      << "CrashMail put messages in its bad area:\n"
+      << nodes.crashmail().Read("cm.log");
   EXPECT_TRUE(fs::is_empty(nodes.root().Path("b/inb"))) << "files left in B's inbound";
   EXPECT_TRUE(FilesEndingIn(nodes.crashmail().Path("in"), {".pkt"}).empty())
-      << "packets left untossed:\n" << nodes.root().Read("b/toss.out");
+      << "packets left untossed:\n"
+      << nodes.root().Read("b/toss.out");
   EXPECT_TRUE(FilesEndingIn(nodes.root().Path("a/outb"), {".out", ".flo"}).empty())
       << "mail left in A's outbound";
   int killed = 0;
   for (const auto& [status, ms] : nodes.HookRuns()) killed += status == 128 + SIGKILL;
-  std::printf("binkd soak: %zu messages, %d runs killed, %d lost, %d more than once\n",
-              sent.size(), killed, lost, twice);
+  std::printf("binkd soak: %zu messages, %d runs killed, %d lost, %d more than once\n", sent.size(),
+              killed, lost, twice);
 }
 
 }  // namespace

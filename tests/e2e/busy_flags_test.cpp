@@ -43,7 +43,8 @@ TEST(OutboundBusyFlags, UnreadableFlowFileLeavesTheFileAlone) {
   const std::string log = prog.root().Read("prog/JUNKSIFT.LOG");
   EXPECT_EQ(prog.root().Read("out/0001f00d.pkt"), packet) << log;
   EXPECT_NE(log.find("! Flow file 00c80001.flo cannot be read (Permission denied), left as it "
-                     "is: " + prog.Path("out/")),
+                     "is: " +
+                     prog.Path("out/")),
             std::string::npos)
       << log;
   EXPECT_TRUE(fs::exists(prog.Path("out/00c80001.bsy")));

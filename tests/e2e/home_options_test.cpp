@@ -123,8 +123,8 @@ TEST(Home, NoConfigBesideTheProgramAndNoDefaultHomeNamesBoth) {
   EXPECT_EQ(r.exit_code, 2) << r.out;
   EXPECT_TRUE(Contains(r.out, "No JUNKSIFT.CFG beside the program: " + prog.prog("JUNKSIFT.CFG")))
       << r.out;
-  EXPECT_TRUE(Contains(r.out, "Cannot enter the home directory " + default_home +
-                                  "/ (installed default)"))
+  EXPECT_TRUE(
+      Contains(r.out, "Cannot enter the home directory " + default_home + "/ (installed default)"))
       << r.out;
   EXPECT_EQ(NamesIn(prog.prog()), std::vector<std::string>{"junksift"});
 }

@@ -124,8 +124,8 @@ TEST_F(InboundKill, SigkillAtAnyMomentThenRerunDeliversEachMessageOnce) {
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
     ::kill(pid, SIGKILL);
     WaitExit(pid);
-    const std::string where = "round " + std::to_string(round) + ", killed after " +
-                              std::to_string(delay) + " us";
+    const std::string where =
+        "round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " us";
 
     const std::string in_bundle =
         fs::exists(Bundle()) ? AllOf(ExtractArchive(ZipKit(), Bundle())) : "";

@@ -116,8 +116,8 @@ TEST(LoopDevice, CopiedImageAfterAnInboundRunHoldsEveryMessage) {
     fs::create_directories(mnt + "/in");
     fs::copy_file(JUNKSIFT_BIN, mnt + "/prog/junksift");
     WriteFileAt(mnt + "/prog/JUNKSIFT.CFG",
-                         BundleConfig(ArchiverLines("ZIP", ZipKit().unpack, ZipKit().pack) +
-                                      "INBOUND " + mnt + "/in\r\n"));
+                BundleConfig(ArchiverLines("ZIP", ZipKit().unpack, ZipKit().pack) + "INBOUND " +
+                             mnt + "/in\r\n"));
     WriteFileAt(mnt + "/mail/0001F00D.MO0", StoredZip(packets));
     // The fixture is on the device before the run, as received mail is.
     ASSERT_EQ(RunCommand("sync -f " + ShellQuote(mnt + "/mail")).exit_code, 0);
@@ -126,9 +126,9 @@ TEST(LoopDevice, CopiedImageAfterAnInboundRunHoldsEveryMessage) {
                              ShellQuote(mnt + "/mail/*.*") + " /INBOUND");
     ASSERT_EQ(r.exit_code, 0) << r.out;
     // The power goes now: only what reached the device is in the copy.
-    ASSERT_EQ(RunCommand("cp --sparse=always " + ShellQuote(image) + " " + ShellQuote(copy))
-                  .exit_code,
-              0);
+    ASSERT_EQ(
+        RunCommand("cp --sparse=always " + ShellQuote(image) + " " + ShellQuote(copy)).exit_code,
+        0);
   }
   const std::string mnt = scratch.Path("after");
   LoopMount after(copy, mnt);

@@ -113,7 +113,6 @@ TEST_P(RunLockGivesUp, QuietStillLogsTheWaitAndTheGiveUp) {
       << log;
 }
 
-
 TEST_P(RunLockGivesUp, AfterTheWait) {
   const bool same_program_dir = GetParam();
   first_.WriteConfig(Config(first_, 1));

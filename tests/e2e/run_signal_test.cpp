@@ -81,10 +81,9 @@ TEST(RunSignal, SigkillOfTheRunEndsItsArchiver) {
   prog.WriteConfig(BundleConfig(ArchiverLines("ZIP", "sh ../slow", zip.pack)));
   prog.root().Write("src/0000AAAA.PKT", PacketOf({"Hello", kJunkSubject}));
   prog.root().MakeDir("mail");
-  ASSERT_EQ(
-      CreateArchive(zip, prog.Path("src"), prog.Path("mail/0001F00D.MO0"), {"0000AAAA.PKT"})
-          .exit_code,
-      0);
+  ASSERT_EQ(CreateArchive(zip, prog.Path("src"), prog.Path("mail/0001F00D.MO0"), {"0000AAAA.PKT"})
+                .exit_code,
+            0);
 
   const pid_t pid = prog.Start({prog.Path("mail/*.*")});
   pid_t archiver = 0;

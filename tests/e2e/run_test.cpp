@@ -134,8 +134,8 @@ TEST(Run, RunOnATerminalKeepsToItsWidthAndWarningsWhole) {
   const std::string warning = "! Mail directory not found: " + missing;
   const std::string testing = "* Testing: " + mask;
 
-  const std::string command = "stty cols 60; " + ShellQuote(prog.prog("junksift")) + " " +
-                              ShellQuote(mask);
+  const std::string command =
+      "stty cols 60; " + ShellQuote(prog.prog("junksift")) + " " + ShellQuote(mask);
   RunOutput r = RunCommand("NO_COLOR=1 script -qec " + ShellQuote(command) + " /dev/null");
   std::vector<std::string> screen;
   for (std::string line : Lines(r.out)) {

@@ -38,9 +38,8 @@ bool Same(const Configuration& a, const Configuration& b) {
   }
   return areas && a.sound_on == b.sound_on && a.netmail_dir == b.netmail_dir &&
          a.inbound_dir == b.inbound_dir && a.log_file_name == b.log_file_name &&
-         a.from_name == b.from_name && a.report_to == b.report_to &&
-         a.net_return == b.net_return && a.busy_timeout_hours == b.busy_timeout_hours &&
-         a.own_address == b.own_address &&
+         a.from_name == b.from_name && a.report_to == b.report_to && a.net_return == b.net_return &&
+         a.busy_timeout_hours == b.busy_timeout_hours && a.own_address == b.own_address &&
          a.unpack_commands == b.unpack_commands && a.pack_commands == b.pack_commands &&
          SameRules(a.kill_from, b.kill_from) && SameRules(a.kill_to, b.kill_to) &&
          SameRules(a.kill_subject, b.kill_subject) && SameRules(a.kill_kludge, b.kill_kludge) &&

@@ -279,33 +279,58 @@ TEST(HostFindFiles, FileNamesFollowEveryChange) {
     const char* what;
     std::function<void()> change;
   } changes[] = {
-      {"nothing", [] {}},
-      {"a packet arrives", [&] { dir.Write("out/0100002d.pkt", "x"); }},
-      {"a flow file is made", [&] { dir.Write("out/00010003.CLO", ""); }},
+      {"nothing",
+       [] {
+       }},
+      {"a packet arrives",
+       [&] {
+         dir.Write("out/0100002d.pkt", "x");
+       }},
+      {"a flow file is made",
+       [&] {
+         dir.Write("out/00010003.CLO", "");
+       }},
       {"one is renamed in",
        [&] {
          dir.Write("elsewhere/00010004.hlo", "");
          std::filesystem::rename(dir.Path("elsewhere/00010004.hlo"), dir.Path("out/00010004.hlo"));
        }},
       {"one is renamed away",
-       [&] { std::filesystem::rename(dir.Path("out/00010002.flo"), dir.Path("out/00010002.xxx")); }},
-      {"one is deleted", [&] { std::filesystem::remove(dir.Path("out/00010003.CLO")); }},
+       [&] {
+         std::filesystem::rename(dir.Path("out/00010002.flo"), dir.Path("out/00010002.xxx"));
+       }},
+      {"one is deleted",
+       [&] {
+         std::filesystem::remove(dir.Path("out/00010003.CLO"));
+       }},
       // A link's target changes where no watch on out/ sees it.
       {"a dangling link is made",
        [&] {
          std::filesystem::create_symlink(dir.Path("elsewhere/00010005.flo"),
                                          dir.Path("out/00010005.flo"));
        }},
-      {"its target appears", [&] { dir.Write("elsewhere/00010005.flo", ""); }},
-      {"its target goes", [&] { std::filesystem::remove(dir.Path("elsewhere/00010005.flo")); }},
-      {"its target comes back", [&] { dir.Write("elsewhere/00010005.flo", ""); }},
+      {"its target appears",
+       [&] {
+         dir.Write("elsewhere/00010005.flo", "");
+       }},
+      {"its target goes",
+       [&] {
+         std::filesystem::remove(dir.Path("elsewhere/00010005.flo"));
+       }},
+      {"its target comes back",
+       [&] {
+         dir.Write("elsewhere/00010005.flo", "");
+       }},
       {"the directory is replaced",
        [&] {
          std::filesystem::rename(dir.Path("out"), dir.Path("gone"));
          dir.MakeDir("out");
          dir.Write("out/00020001.ilo", "");
        }},
-      {"the old one is deleted", [&] { std::filesystem::remove_all(dir.Path("gone")); }},
+      {"the old one is deleted",
+       [&] {
+         std::filesystem::remove_all(dir.Path("gone"));
+       }},
   };
   for (const auto& c : changes) {
     (void)names();  // a listing to keep

@@ -16,8 +16,8 @@ using testing::FaultHost;
 using testing::TempDir;
 
 TEST(JournalName, HostileNamesGoThroughWhole) {
-  for (const std::string& name : std::vector<std::string>{"A.PKT", "a b\nc.pkt", "100%.pkt",
-                                                         std::string("x\0y\x7f", 4)}) {
+  for (const std::string& name :
+       std::vector<std::string>{"A.PKT", "a b\nc.pkt", "100%.pkt", std::string("x\0y\x7f", 4)}) {
     const std::string text = EscapeJournalName(name);
     EXPECT_EQ(text.find_first_of(" \n\r\t"), std::string::npos) << text;
     std::string back;

@@ -87,14 +87,20 @@ TEST_F(OutputTest, ScreenLinesFollowTheTerminalAndWarningsWrapWhole) {
     int width;  // 0: standard output is no terminal
     std::vector<std::string> screen;
   } cases[] = {
-      {"warning on a narrow terminal: every character, one column kept free", link, 40,
+      {"warning on a narrow terminal: every character, one column kept free",
+       link,
+       40,
        {"| 14:05:09  SPAM | ! Symbolic link out ", "of the mail directory, left alone: A ->",
         " B"}},
       {"warning that fits", link, 81, {"| 14:05:09  SPAM | " + link}},
       {"warning without a terminal", link, 0, {"| 14:05:09  SPAM | " + link}},
-      {"other line on a terminal: cut, with a blank at its end", deleted, 40,
+      {"other line on a terminal: cut, with a blank at its end",
+       deleted,
+       40,
        {"| 14:05:09  SPAM |   Deleted message 2 "}},
-      {"other line on an 80-column terminal", deleted, 80,
+      {"other line on an 80-column terminal",
+       deleted,
+       80,
        {("| 14:05:09  SPAM | " + deleted).substr(0, 78) + " "}},
       {"other line without a terminal: whole", deleted, 0, {"| 14:05:09  SPAM | " + deleted}},
   };
@@ -140,7 +146,8 @@ TEST_F(OutputTest, LongWarningIsWholeInTheFilesOtherLinesAreCutAt128) {
 
   const std::string cut_line = ("| 14:05:09  SPAM | " + other).substr(0, kLogLineMax);
   EXPECT_EQ(dir.Read("JUNKSIFT.LOG"), whole + "\r\n" + cut_line + "\r\n");
-  EXPECT_EQ(dir.Read("REPORT.TXT"), " " + warning + "\r\n " + other.substr(0, kLogLineMax) + "\r\n");
+  EXPECT_EQ(dir.Read("REPORT.TXT"),
+            " " + warning + "\r\n " + other.substr(0, kLogLineMax) + "\r\n");
 }
 
 // A log that exists but cannot be appended to is never replaced.

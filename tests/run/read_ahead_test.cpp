@@ -20,8 +20,8 @@
 #include <functional>
 #include <future>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 

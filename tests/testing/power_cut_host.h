@@ -8,20 +8,17 @@
 //   - SyncDirectory(dir): the names in dir, each naming its file (inode);
 //   - File::Sync(): the bytes of that file (not its name).
 //
-// Before the cut_at-th call that changes names (a file created, a delete, a rename, a directory made or removed, a program run,
-// which writes what it likes) the power goes: the tree below the root is
-// rolled back to its durable state and the process ends at once with
-// kCutExit.  Names not synced vanish or come back (as the same file: same
-// inode and modification time); a file keeps only the bytes synced (an
-// empty file when none were, as ext4 leaves it).  With names_survive every
-// name stands as it is at the cut instead, only the bytes roll back: the
-// journal of the file system committed the names but not the data, the
-// case that leaves renamed packets empty.  A Write is no cut point: the
-// bytes it adds are lost at a cut until a sync, so a cut before it leaves
-// what a cut after it leaves; the same holds for a sync and the name
-// change after it.  Run it in a forked child; with cut_at 0 it only
-// counts the calls (steps()).  The tree as the host is made is taken as
-// durable (the test's fixture is on disk).
+// Before the cut_at-th call that changes names (a file created, a delete, a rename, a directory
+// made or removed, a program run, which writes what it likes) the power goes: the tree below the
+// root is rolled back to its durable state and the process ends at once with kCutExit.  Names not
+// synced vanish or come back (as the same file: same inode and modification time); a file keeps
+// only the bytes synced (an empty file when none were, as ext4 leaves it).  With names_survive
+// every name stands as it is at the cut instead, only the bytes roll back: the journal of the file
+// system committed the names but not the data, the case that leaves renamed packets empty.  A Write
+// is no cut point: the bytes it adds are lost at a cut until a sync, so a cut before it leaves what
+// a cut after it leaves; the same holds for a sync and the name change after it.  Run it in a
+// forked child; with cut_at 0 it only counts the calls (steps()).  The tree as the host is made is
+// taken as durable (the test's fixture is on disk).
 //
 // Only regular files and directories are followed; file identity is the
 // inode.  Syncs are never passed on: a cut needs no disk.
@@ -48,7 +45,9 @@ class PowerCutHost : public FaultHost {
   static constexpr int kCutExit = 99;
 
   PowerCutHost(std::string root, int cut_at, bool names_survive = false)
-      : root_(Canonical(root)), stash_(root_ + ".stash"), cut_at_(cut_at),
+      : root_(Canonical(root)),
+        stash_(root_ + ".stash"),
+        cut_at_(cut_at),
         names_survive_(names_survive) {
     std::filesystem::create_directory(stash_);
     SnapshotAll();
@@ -154,7 +153,9 @@ class PowerCutHost : public FaultHost {
     if (path.compare(0, root_.size() + 1, root_ + "/") == 0) return path.substr(root_.size() + 1);
     return "\x01";
   }
-  std::string Absolute(const std::string& rel) const { return rel.empty() ? root_ : root_ + "/" + rel; }
+  std::string Absolute(const std::string& rel) const {
+    return rel.empty() ? root_ : root_ + "/" + rel;
+  }
 
   void Step() {
     if (++steps_ == cut_at_) Cut();
@@ -194,7 +195,8 @@ class PowerCutHost : public FaultHost {
       struct stat st;
       if (::lstat(e.path().c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode)) SnapshotNames(Relative(e.path().string()));
-      else if (S_ISREG(st.st_mode)) durable_bytes_[st.st_ino] = TempDir::ReadFile(e.path().string());
+      else if (S_ISREG(st.st_mode))
+        durable_bytes_[st.st_ino] = TempDir::ReadFile(e.path().string());
     }
   }
 
