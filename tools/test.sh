@@ -37,7 +37,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # the background sync (PendingTest) and close (renames over a file, the
 # host's end), the helper threads, and runs of the instrumented program
 # (the run lock, stop signals).  A parameterised test's name starts with
-# its instantiation's.
+# its instantiation's.  HostRunProcess starts no thread and stays out: TSan
+# runs a signal handler only at its own points, not during waitpid, so the
+# second Ctrl-C of CtrlCStopsTheRunNotTheArchiver comes too late there.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJS_TSAN=ON -DJS_BENCH=OFF -DJS_TESTS=ON \
   -DJS_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target run_tests platform_tests e2e_tests
