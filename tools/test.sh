@@ -35,12 +35,24 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j"$jobs" --output-on-failure
 
 # ThreadSanitizer over the tests whose code starts threads: the read-ahead,
-# the background sync and close, the run lock.
+# the background sync (PendingTest) and close (renames over a file, the
+# host's end), the helper threads, and runs of the instrumented program
+# (the run lock, stop signals).  A parameterised test's name starts with
+# its instantiation's.  HostRunProcess starts no thread and stays out: TSan
+# runs a signal handler only at its own points, not during waitpid, so the
+# second Ctrl-C of CtrlCStopsTheRunNotTheArchiver comes too late there.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJS_TSAN=ON -DJS_BENCH=OFF -DJS_TESTS=ON \
   -DJS_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$jobs" --target run_tests platform_tests e2e_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+tsan_options="halt_on_error=1 second_deadlock_stack=1"
+TSAN_OPTIONS="$tsan_options" \
   ctest --test-dir build-tsan -j"$jobs" --output-on-failure \
-  -R '^(ReadAhead|PendingTest|QuietThread|HostRename|HostFindFiles|RunLock)'
+  -R '^(ReadAhead|PendingTest|QuietThread|HostRename|HostFindFiles|HostFiles|DryRunHost|FatalStop|SpamIndexTest|RunLock|RunSignal|SameOrOtherProgramDir/RunLockGivesUp)' \
+  -E '^ReadAheadExitTest\.'
+# A fatal stop ends the process with the read-ahead helper ended but never
+# joined (the run's objects are not destroyed on that path): TSan would
+# report it as a leaked thread, so that test alone runs without that check.
+TSAN_OPTIONS="$tsan_options report_thread_leaks=0" \
+  ctest --test-dir build-tsan --output-on-failure -R '^ReadAheadExitTest\.'
 
 FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace js {
@@ -14,13 +15,17 @@ volatile sig_atomic_t g_child_group = 0;
 bool g_caught[3] = {false, false, false};
 bool g_installed = false;
 
-// Async-signal-safe: stores and kill only.
+// Async-signal-safe: stores and kill only.  The kill's errno (ESRCH when
+// the child's group has just gone) is put back: the interrupted code may
+// be about to read errno of its own call.
 void OnStopSignal(int sig) {
   if (g_first_signal == 0) {
     g_first_signal = sig;
     return;
   }
+  const int saved_errno = errno;
   if (g_child_group > 0) ::kill(-static_cast<pid_t>(g_child_group), SIGTERM);
+  errno = saved_errno;
 }
 
 }  // namespace
