@@ -573,7 +573,9 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
   std::vector<std::string> lines;
   bool byte_order_mark = false;
   *failure = ReadLines(*file, &lines, &byte_order_mark);
-  file->Close();
+  // Only read: every line is in memory already, so a failed close loses
+  // nothing.
+  (void)file->Close();
   if (!failure->ok()) return ConfigResult::kUnreadable;
   const std::string current_dir = host.CurrentDir();
 

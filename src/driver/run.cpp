@@ -177,7 +177,11 @@ void EndSequence(RunContext& ctx) {
   PrintSummary(ctx);
   ctx.output.LogLine(false, "");
   ChangeDir(host, ctx.home_dir);
-  SaveHighestSpamNumber(host, ctx.home_dir + "SPAMMED/HIGHEST.DAT", ctx.highest_spam_number);
+  // A number lost costs no mail (filing steps over numbers taken), but the
+  // operator should know why the spam packets start again at 1.
+  const std::string highest = ctx.home_dir + "SPAMMED/HIGHEST.DAT";
+  Status saved = SaveHighestSpamNumber(host, highest, ctx.highest_spam_number);
+  if (!saved.ok()) ctx.output.LogLine(false, "! Not saved: " + highest + " (" + ReasonText(saved) + ")");
   ctx.output.CloseReport();
   WriteOperatorReport(ctx);
   if (ctx.counters.spam_count == 0) DeleteFile(host, ctx.home_dir + "REPORT.TXT");
@@ -351,7 +355,10 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   ctx.spam_index.Load(host, ctx.home_dir + "SPAMMED/FILED.DAT");
   if (ctx.dry_run) {
     ctx.work_dir = scratch + "TMP/";  // bundles are unpacked here
-    host.MakeDir(ctx.work_dir);
+    // As MakeDirPath below: a directory that cannot be made cannot be
+    // entered either, and the ChangeDir after this takes the work
+    // directory away (bundles are then left alone, each with a line).
+    (void)host.MakeDir(ctx.work_dir);
   } else {
     MakeDirPath(host, "TMP");
     ctx.work_dir = ctx.home_dir + "TMP/";
@@ -435,7 +442,7 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   if (!cl.dry_run) return RunOverMask(host, cl, place, "");
   std::string scratch;
   Status status = host.MakeTempDir(&scratch);
-  if (!status.ok()) RuntimeError(host, status.code(), "DryRun");
+  if (!status.ok()) RuntimeError(host, status.number(), "DryRun");
   // Removed however the run ends (the fatal stops end through Exit too).
   host.AtExit([&host, scratch] { (void)host.RemoveTree(scratch); });
   DryRunHost dry_host(host, scratch);

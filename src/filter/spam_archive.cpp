@@ -179,7 +179,8 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
     if (!status.ok()) {
       // A partial copy is no spam packet: leave no file that looks like one.
       file.reset();
-      host.DeleteFile(*path);
+      // Best effort before the stop, which names the first failure.
+      (void)host.DeleteFile(*path);
       ctx_.FatalFileStop(status, kFileSpamPacket, *path);
     }
   }

@@ -140,7 +140,9 @@ bool HoldFlag(Host& host, const std::string& dir, const Owner& owner, int stale_
     std::unique_ptr<File> file;
     Status status = host.OpenFile(flag, OpenMode::kCreateNew, &file);
     if (status.ok()) {
-      file->Close();
+      // The flag is its name alone: nothing was written that a failed
+      // close could lose.
+      (void)file->Close();
       held->push_back(flag);
       return true;
     }
