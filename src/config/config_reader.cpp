@@ -567,7 +567,7 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
   std::unique_ptr<File> file;
   *failure = host.OpenFile(path, OpenMode::kReadAny, &file);
   if (!failure->ok()) {
-    return failure->code() == kDosFileNotFound ? ConfigResult::kMissing
+    return failure->IsFileNotFound() ? ConfigResult::kMissing
                                                : ConfigResult::kUnreadable;
   }
   std::vector<std::string> lines;

@@ -99,7 +99,7 @@ Status LockHomeDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, std::string
   };
   *path = ctx.home_dir + kLockFileName;
   Status status = LockWithWait(ctx.host, *path, wait, on_wait, lock);
-  if (status.ok() || status.code() == kDosLockViolation) return status;
+  if (status.ok() || status.IsLockViolation()) return status;
   *path = ctx.home_dir;
   return LockWithWait(ctx.host, *path, wait, on_wait, lock);
 }
@@ -114,12 +114,12 @@ bool LockMailDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, bool* locked)
       ctx.host, dir, wait,
       [&ctx, &dir, wait] { ctx.output.LogLine(false, WaitingForLockLine(dir, wait)); }, lock);
   if (status.ok()) return true;
-  if (status.code() == kDosLockViolation) {
+  if (status.IsLockViolation()) {
     if (ctx.host.StopSignal() == 0) ctx.output.LogLine(false, LockTakenLine(dir, wait));
     *locked = true;
     return false;
   }
-  if (status.code() == kDosFileNotFound || status.code() == kDosPathNotFound) {
+  if (status.IsNotFound()) {
     ctx.MailLeft("! Mail directory not found: " + dir);
     return false;
   }
@@ -315,7 +315,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   std::string lock_path;
   if (Status locked = LockHomeDir(ctx, &home_lock, &lock_path); !locked.ok()) {
     if (host.StopSignal() != 0) return kExitSignalBase + host.StopSignal();
-    LogAlone(ctx, locked.code() == kDosLockViolation
+    LogAlone(ctx, locked.IsLockViolation()
                       ? LockTakenLine(lock_path, ctx.config.lock_wait_seconds)
                       : CannotLockLine(lock_path, locked));
     return kExitLocked;
