@@ -567,8 +567,7 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
   std::unique_ptr<File> file;
   *failure = host.OpenFile(path, OpenMode::kReadAny, &file);
   if (!failure->ok()) {
-    return failure->IsFileNotFound() ? ConfigResult::kMissing
-                                               : ConfigResult::kUnreadable;
+    return failure->IsFileNotFound() ? ConfigResult::kMissing : ConfigResult::kUnreadable;
   }
   std::vector<std::string> lines;
   bool byte_order_mark = false;

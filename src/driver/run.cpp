@@ -181,7 +181,8 @@ void EndSequence(RunContext& ctx) {
   // operator should know why the spam packets start again at 1.
   const std::string highest = ctx.home_dir + "SPAMMED/HIGHEST.DAT";
   Status saved = SaveHighestSpamNumber(host, highest, ctx.highest_spam_number);
-  if (!saved.ok()) ctx.output.LogLine(false, "! Not saved: " + highest + " (" + ReasonText(saved) + ")");
+  if (!saved.ok())
+    ctx.output.LogLine(false, "! Not saved: " + highest + " (" + ReasonText(saved) + ")");
   ctx.output.CloseReport();
   WriteOperatorReport(ctx);
   if (ctx.counters.spam_count == 0) DeleteFile(host, ctx.home_dir + "REPORT.TXT");
@@ -315,9 +316,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   std::string lock_path;
   if (Status locked = LockHomeDir(ctx, &home_lock, &lock_path); !locked.ok()) {
     if (host.StopSignal() != 0) return kExitSignalBase + host.StopSignal();
-    LogAlone(ctx, locked.IsLockViolation()
-                      ? LockTakenLine(lock_path, ctx.config.lock_wait_seconds)
-                      : CannotLockLine(lock_path, locked));
+    LogAlone(ctx, locked.IsLockViolation() ? LockTakenLine(lock_path, ctx.config.lock_wait_seconds)
+                                           : CannotLockLine(lock_path, locked));
     return kExitLocked;
   }
 

@@ -84,7 +84,8 @@ inline std::string ReasonText(const Status& status) {
     case kDosLockViolation: return "Locked by another process";
     case kDosReadFault: return "Read error";
     case kDosWriteFault: return "Write error or disk full";
-    default: return "DOS error " + std::to_string(status.number());
+    default:
+      return "DOS error " + std::to_string(status.number());
   }
 }
 

@@ -273,11 +273,13 @@ class FaultHost : public Host {
   Status RenameReplace(const std::string& from, const std::string& to) override {
     if (!kill_rename_.empty() && (Has(from, kill_rename_) || Has(to, kill_rename_)))
       ::kill(::getpid(), SIGKILL);
-    if (DosError code = RenameFault(from, to); code != kDosOk) return Status::Error(code, "injected rename fault");
+    if (DosError code = RenameFault(from, to); code != kDosOk)
+      return Status::Error(code, "injected rename fault");
     return base_.RenameReplace(from, to);
   }
   Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    if (DosError code = RenameFault(from, to); code != kDosOk) return Status::Error(code, "injected rename fault");
+    if (DosError code = RenameFault(from, to); code != kDosOk)
+      return Status::Error(code, "injected rename fault");
     return base_.RenameNoReplace(from, to);
   }
   Status SyncDirectory(const std::string& dir) override { return base_.SyncDirectory(dir); }
