@@ -46,8 +46,8 @@ ArchiverResult RunArchiver(RunContext& ctx, const std::string& command, int arch
     result.start_result = swap(swap_line, &child);
   } else {
     child = host.RunProcess(processor, {"-c", command});
-    result.start_result = child.start_error;
-    if (result.start_result == kDosNotEnoughMemory) {
+    result.start_result = static_cast<int>(child.start_error);
+    if (child.start_error == kDosNotEnoughMemory) {
       child = ChildResult{};
       result.start_result = swap(swap_line, &child);
     }

@@ -567,13 +567,14 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
   std::unique_ptr<File> file;
   *failure = host.OpenFile(path, OpenMode::kReadAny, &file);
   if (!failure->ok()) {
-    return failure->code() == kDosFileNotFound ? ConfigResult::kMissing
-                                               : ConfigResult::kUnreadable;
+    return failure->IsFileNotFound() ? ConfigResult::kMissing : ConfigResult::kUnreadable;
   }
   std::vector<std::string> lines;
   bool byte_order_mark = false;
   *failure = ReadLines(*file, &lines, &byte_order_mark);
-  file->Close();
+  // Only read: every line is in memory already, so a failed close loses
+  // nothing.
+  (void)file->Close();
   if (!failure->ok()) return ConfigResult::kUnreadable;
   const std::string current_dir = host.CurrentDir();
 

@@ -99,7 +99,7 @@ Status LockHomeDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, std::string
   };
   *path = ctx.home_dir + kLockFileName;
   Status status = LockWithWait(ctx.host, *path, wait, on_wait, lock);
-  if (status.ok() || status.code() == kDosLockViolation) return status;
+  if (status.ok() || status.IsLockViolation()) return status;
   *path = ctx.home_dir;
   return LockWithWait(ctx.host, *path, wait, on_wait, lock);
 }
@@ -114,12 +114,12 @@ bool LockMailDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, bool* locked)
       ctx.host, dir, wait,
       [&ctx, &dir, wait] { ctx.output.LogLine(false, WaitingForLockLine(dir, wait)); }, lock);
   if (status.ok()) return true;
-  if (status.code() == kDosLockViolation) {
+  if (status.IsLockViolation()) {
     if (ctx.host.StopSignal() == 0) ctx.output.LogLine(false, LockTakenLine(dir, wait));
     *locked = true;
     return false;
   }
-  if (status.code() == kDosFileNotFound || status.code() == kDosPathNotFound) {
+  if (status.IsNotFound()) {
     ctx.MailLeft("! Mail directory not found: " + dir);
     return false;
   }
@@ -177,7 +177,12 @@ void EndSequence(RunContext& ctx) {
   PrintSummary(ctx);
   ctx.output.LogLine(false, "");
   ChangeDir(host, ctx.home_dir);
-  SaveHighestSpamNumber(host, ctx.home_dir + "SPAMMED/HIGHEST.DAT", ctx.highest_spam_number);
+  // A number lost costs no mail (filing steps over numbers taken), but the
+  // operator should know why the spam packets start again at 1.
+  const std::string highest = ctx.home_dir + "SPAMMED/HIGHEST.DAT";
+  Status saved = SaveHighestSpamNumber(host, highest, ctx.highest_spam_number);
+  if (!saved.ok())
+    ctx.output.LogLine(false, "! Not saved: " + highest + " (" + ReasonText(saved) + ")");
   ctx.output.CloseReport();
   WriteOperatorReport(ctx);
   if (ctx.counters.spam_count == 0) DeleteFile(host, ctx.home_dir + "REPORT.TXT");
@@ -311,9 +316,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   std::string lock_path;
   if (Status locked = LockHomeDir(ctx, &home_lock, &lock_path); !locked.ok()) {
     if (host.StopSignal() != 0) return kExitSignalBase + host.StopSignal();
-    LogAlone(ctx, locked.code() == kDosLockViolation
-                      ? LockTakenLine(lock_path, ctx.config.lock_wait_seconds)
-                      : CannotLockLine(lock_path, locked));
+    LogAlone(ctx, locked.IsLockViolation() ? LockTakenLine(lock_path, ctx.config.lock_wait_seconds)
+                                           : CannotLockLine(lock_path, locked));
     return kExitLocked;
   }
 
@@ -351,7 +355,10 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   ctx.spam_index.Load(host, ctx.home_dir + "SPAMMED/FILED.DAT");
   if (ctx.dry_run) {
     ctx.work_dir = scratch + "TMP/";  // bundles are unpacked here
-    host.MakeDir(ctx.work_dir);
+    // As MakeDirPath below: a directory that cannot be made cannot be
+    // entered either, and the ChangeDir after this takes the work
+    // directory away (bundles are then left alone, each with a line).
+    (void)host.MakeDir(ctx.work_dir);
   } else {
     MakeDirPath(host, "TMP");
     ctx.work_dir = ctx.home_dir + "TMP/";
@@ -435,7 +442,7 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   if (!cl.dry_run) return RunOverMask(host, cl, place, "");
   std::string scratch;
   Status status = host.MakeTempDir(&scratch);
-  if (!status.ok()) RuntimeError(host, status.code(), "DryRun");
+  if (!status.ok()) RuntimeError(host, status.number(), "DryRun");
   // Removed however the run ends (the fatal stops end through Exit too).
   host.AtExit([&host, scratch] { (void)host.RemoveTree(scratch); });
   DryRunHost dry_host(host, scratch);

@@ -18,7 +18,7 @@ bool NameIsFree(Host& host, const std::string& dir, const std::string& name) {
   std::vector<DirEntry> entries;
   Status status = host.FindFiles(dir, name, kAttrArchive, &entries);
   if (status.ok()) return entries.empty();
-  return status.code() == kDosFileNotFound || status.code() == kDosNoMoreFiles;
+  return status.IsFileNotFound() || status.code() == kDosNoMoreFiles;
 }
 
 // The number of an eight-digit name "NNNNNNNN.PKT" (any case), or -1.
@@ -39,7 +39,7 @@ bool ScanFallbackNumbers(RunContext& ctx) {
   std::vector<DirEntry> entries;
   Status status =
       ctx.host.FindFiles(ctx.config.inbound_dir, "????????.PKT", kAttrArchive, &entries);
-  if (!status.ok() && status.code() != kDosFileNotFound && status.code() != kDosNoMoreFiles) {
+  if (!status.ok() && !status.IsFileNotFound() && status.code() != kDosNoMoreFiles) {
     return false;
   }
   for (const DirEntry& entry : entries) {

@@ -77,8 +77,9 @@ void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits) {
     // An incomplete message would show as a cut-off report; the full
     // text is still in REPORT.TXT.
     message.file.reset();
-    ctx.host.DeleteFile(message.path);
-    ctx.MailLeft("! Netmail report not written, Dos error " + NumberText(st.code()));
+    // Best effort: the failure told below is the one that matters.
+    (void)ctx.host.DeleteFile(message.path);
+    ctx.MailLeft("! Netmail report not written, Dos error " + NumberText(st.number()));
     return;
   }
   ctx.output.LogLine(false, "  Netmail report was written");

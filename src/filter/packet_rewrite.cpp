@@ -28,7 +28,8 @@ Status WriteRewritten(Host& host, PacketJob& job, const std::string& temp_path,
   if (status.ok()) status = out->Close();
   if (!status.ok()) {
     out.reset();
-    host.DeleteFile(temp_path);
+    // Best effort: the first failure is the one returned.
+    (void)host.DeleteFile(temp_path);
     return status;
   }
   *written = PlanSize(plan);

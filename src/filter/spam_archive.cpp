@@ -105,7 +105,7 @@ bool SpamArchive::HoldsOrRestores(PacketJob& job, const PacketPlan& plan,
     }
     match = sink.Result();
     file.reset();
-  } else if (opened.code() != kDosFileNotFound) {
+  } else if (!opened.IsFileNotFound()) {
     return false;
   }
   if (match == CompareSink::Match::kOther) return false;
@@ -162,7 +162,7 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
       if (status.ok()) break;
       // A number already taken (HIGHEST.DAT lost or older than the
       // archive) moves on to the next one; anything else is fatal.
-      if (status.code() != kDosFileExists) ctx_.FatalFileStop(status, kFileSpamPacket, *path);
+      if (!status.IsFileExists()) ctx_.FatalFileStop(status, kFileSpamPacket, *path);
     }
     filing.number = ctx_.highest_spam_number;
     // Noted before the bytes go out: a rerun finds the number whatever
@@ -179,7 +179,8 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
     if (!status.ok()) {
       // A partial copy is no spam packet: leave no file that looks like one.
       file.reset();
-      host.DeleteFile(*path);
+      // Best effort before the stop, which names the first failure.
+      (void)host.DeleteFile(*path);
       ctx_.FatalFileStop(status, kFileSpamPacket, *path);
     }
   }

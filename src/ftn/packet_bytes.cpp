@@ -42,7 +42,8 @@ void PacketBytes::OpenMemory(std::string_view bytes, size_t window) {
 
 void PacketBytes::Close() {
   if (file_) {
-    file_->Close();
+    // The packet was only read: a failed close loses nothing.
+    (void)file_->Close();
     file_.reset();
   }
 }

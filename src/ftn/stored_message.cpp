@@ -141,7 +141,7 @@ CreateMessageResult CreateStoredMessage(Host& host, const std::string& dir,
         out->number = number;
         return CreateMessageResult::kCreated;
       }
-      if (st.code() != kDosFileExists) {
+      if (!st.IsFileExists()) {
         out->failure = st;
         return CreateMessageResult::kCannotCreate;
       }

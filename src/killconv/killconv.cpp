@@ -34,8 +34,10 @@ void ConvertKillList(Host& host) {
     converted += "\r\n";
     if (!out->Write(converted.data(), converted.size()).ok()) break;
   }
-  out->Close();
-  in->Close();
+  // A failed close is a write error at the end: as with any other, the
+  // lines written are kept and no error is shown.  The list was only read.
+  (void)out->Close();
+  (void)in->Close();
 }
 
 namespace {

@@ -101,8 +101,8 @@ uint16_t StatusWord(int wstatus) {
   return 0x0200;
 }
 
-int StartErrorFromErrno(int err) {
-  int code = DosCodeFromErrno(err, kDosFileNotFound);
+DosError StartErrorFromErrno(int err) {
+  DosError code = DosCodeFromErrno(err, kDosFileNotFound);
   // Whatever else goes wrong finding the program, the operator is best
   // told that it was not found.
   if (code == kDosFileExists || code == kDosWriteFault || code == kDosNotSameDevice) {

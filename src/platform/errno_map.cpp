@@ -6,7 +6,7 @@
 
 namespace js {
 
-int DosCodeFromErrno(int err, int fallback) {
+DosError DosCodeFromErrno(int err, DosError fallback) {
   switch (err) {
     case ENOENT:
       return kDosFileNotFound;
@@ -44,7 +44,7 @@ int DosCodeFromErrno(int err, int fallback) {
   }
 }
 
-Status ErrnoStatus(int err, int fallback, std::string_view what, std::string_view path) {
+Status ErrnoStatus(int err, DosError fallback, std::string_view what, std::string_view path) {
   std::string message(what);
   if (!path.empty()) {
     message += ": ";

@@ -13,10 +13,10 @@ namespace js {
 // 17 not same device, 80 file exists, 101 disk full.  Anything without a
 // DOS counterpart (EIO among them) gives `fallback`, which callers choose
 // by the direction of the transfer (100 for reads, 101 for writes).
-int DosCodeFromErrno(int err, int fallback);
+DosError DosCodeFromErrno(int err, DosError fallback);
 
 // A failed Status with the mapped code and "what: path: strerror" as its
 // message.
-Status ErrnoStatus(int err, int fallback, std::string_view what, std::string_view path);
+Status ErrnoStatus(int err, DosError fallback, std::string_view what, std::string_view path);
 
 }  // namespace js

@@ -24,8 +24,9 @@ void OutOfMemory(Host& host, std::string_view what) {
   line += what;
   line += ".\n";
   host.console().WriteError(line);
-  host.Exit(kDosNotEnoughMemory);
-  std::_Exit(kDosNotEnoughMemory);
+  constexpr int kStatus = static_cast<int>(kDosNotEnoughMemory);
+  host.Exit(kStatus);
+  std::_Exit(kStatus);
 }
 
 }  // namespace js

@@ -119,7 +119,7 @@ struct LocalTime {
 
 // What a finished child left behind.
 struct ChildResult {
-  int start_error = 0;       // 0, or a DOS-style code when it could not start
+  DosError start_error = kDosOk;  // a DOS-style code when it could not start
   uint16_t exit_status = 0;  // exit code in the low byte; high byte 1 when
                              // ended by SIGINT, 2 by any other signal
 };

@@ -98,7 +98,7 @@ class PosixFile : public File {
   }
 
  private:
-  Status Closed(int code) const { return Status::Error(code, path_ + ": file is closed"); }
+  Status Closed(DosError code) const { return Status::Error(code, path_ + ": file is closed"); }
 
   int fd_;
   std::string path_;

@@ -221,7 +221,7 @@ class ThreadSync : public SyncUnderWay {
 Status BeginListing(const std::string& where, std::string_view what, DIR** d) {
   *d = ::opendir(where.c_str());
   if (*d != nullptr) return Status::Ok();
-  int code = DosCodeFromErrno(errno, kDosPathNotFound);
+  DosError code = DosCodeFromErrno(errno, kDosPathNotFound);
   if (code == kDosFileNotFound) code = kDosPathNotFound;
   return Status::Error(code, std::string(what) + ": " + where);
 }
@@ -371,7 +371,7 @@ class PosixHost : public Host {
 
   Status ChangeDir(const std::string& path) override {
     if (::chdir(path.c_str()) != 0) {
-      int code = DosCodeFromErrno(errno, kDosPathNotFound);
+      DosError code = DosCodeFromErrno(errno, kDosPathNotFound);
       if (code == kDosFileNotFound) code = kDosPathNotFound;
       return Status::Error(code, "change directory: " + path);
     }

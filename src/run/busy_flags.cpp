@@ -58,7 +58,7 @@ Status ReadFlowFile(Host& host, const std::string& path, std::string* text) {
   text->clear();
   std::unique_ptr<File> file;
   Status opened = host.OpenFile(path, OpenMode::kReadOnly, &file);
-  if (opened.code() == kDosFileNotFound) return Status::Ok();
+  if (opened.IsFileNotFound()) return Status::Ok();
   if (!opened.ok()) return opened;
   TextLineReader reader(*file, /*ctrl_z_ends=*/false, kFlowLineMax);
   std::string line;
@@ -140,13 +140,15 @@ bool HoldFlag(Host& host, const std::string& dir, const Owner& owner, int stale_
     std::unique_ptr<File> file;
     Status status = host.OpenFile(flag, OpenMode::kCreateNew, &file);
     if (status.ok()) {
-      file->Close();
+      // The flag is its name alone: nothing was written that a failed
+      // close could lose.
+      (void)file->Close();
       held->push_back(flag);
       return true;
     }
     // Lost the race to the mailer: busy.  Any other failure: the node's
     // files cannot be guarded, so they are not changed either.
-    *why = status.code() == kDosFileExists
+    *why = status.IsFileExists()
                ? "Node busy (" + flag + ")"
                : "Busy flag " + flag + " cannot be made (" + ReasonText(status) + ")";
     return false;

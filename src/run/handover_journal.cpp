@@ -106,7 +106,7 @@ Status HandoverJournal::Load(Host& host) {
   entries_.clear();
   std::string text;
   Status status = ReadWhole(host, path(), &text);
-  if (status.code() == kDosFileNotFound || status.code() == kDosPathNotFound) {
+  if (status.IsNotFound()) {
     file_exists_ = false;
     return Status::Ok();
   }
@@ -251,7 +251,7 @@ Status HandoverJournal::Rewrite(Host& host) {
   if (entries_.empty()) {
     if (file_exists_) {
       Status status = host.DeleteFile(path());
-      if (!status.ok() && status.code() != kDosFileNotFound) return status;
+      if (!status.ok() && !status.IsFileNotFound()) return status;
       status = host.SyncDirectory(dir_);
       if (!status.ok()) return status;
       file_exists_ = false;

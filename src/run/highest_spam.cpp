@@ -16,14 +16,16 @@ int32_t LoadHighestSpamNumber(Host& host, const std::string& path) {
                               static_cast<uint32_t>(record[3]) << 24);
 }
 
-void SaveHighestSpamNumber(Host& host, const std::string& path, int32_t value) {
+Status SaveHighestSpamNumber(Host& host, const std::string& path, int32_t value) {
   std::unique_ptr<File> file;
-  if (!host.OpenFile(path, OpenMode::kCreate, &file).ok()) return;
+  if (!host.OpenFile(path, OpenMode::kCreate, &file).ok()) return Status::Ok();
   const auto v = static_cast<uint32_t>(value);
   const uint8_t record[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-  if (file->Write(record, sizeof record).ok()) file->Sync();
-  file->Close();
+  Status status = file->Write(record, sizeof record);
+  if (status.ok()) status = file->Sync();
+  Status closed = file->Close();
+  return status.ok() ? closed : status;
 }
 
 }  // namespace js

@@ -141,7 +141,9 @@ void Output::WriteLogEmptyLine() {
 
 void Output::CloseLog() {
   (void)files_->FlushLog();
-  if (files_->log != nullptr) files_->log->Close();
+  // As for its writes: the log is where a failure would be told, so a
+  // failed close has nowhere to go.
+  if (files_->log != nullptr) (void)files_->log->Close();
   files_->log.reset();
 }
 
@@ -156,7 +158,8 @@ void Output::CreateReport(const std::string& path) {
 
 void Output::CloseReport() {
   (void)files_->FlushReport();
-  if (files_->report != nullptr) files_->report->Close();
+  // As for its writes: the report is a copy of lines the log has too.
+  if (files_->report != nullptr) (void)files_->report->Close();
   files_->report.reset();
 }
 

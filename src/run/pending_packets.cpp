@@ -237,7 +237,7 @@ void PendingPackets::Stop(Host& host, const Status& status, const std::string& f
   if (state_->fatal_note) {
     state_->fatal_note("! Cannot sync the file system of " + failed + ": " + ReasonText(status));
   }
-  RuntimeError(host, status.code(), kCommitPackets);
+  RuntimeError(host, status.number(), kCommitPackets);
 }
 
 void PendingPackets::RegisterExitCommit(Host& host) {

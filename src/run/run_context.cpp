@@ -34,7 +34,7 @@ void RunContext::Withdraw(const FiledSpam& filed, std::string_view line) {
 void RunContext::FatalFileStop(const Status& status, std::string_view where,
                                std::string_view file) {
   output.LogLine(false, "! Cannot write " + std::string(file) + ": " + ReasonText(status));
-  RuntimeError(host, status.code(), where);
+  RuntimeError(host, status.number(), where);
 }
 
 }  // namespace js

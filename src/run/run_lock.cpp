@@ -11,13 +11,13 @@ constexpr int kPollMilliseconds = 250;
 Status LockWithWait(Host& host, const std::string& path, int wait_seconds,
                     const std::function<void()>& on_wait, std::unique_ptr<HeldLock>* lock) {
   Status status = host.TryLock(path, lock);
-  if (status.code() != kDosLockViolation) return status;
+  if (!status.IsLockViolation()) return status;
   if (on_wait) on_wait();
   const long polls = static_cast<long>(wait_seconds) * 1000 / kPollMilliseconds;
   for (long i = 0; i < polls && host.StopSignal() == 0; ++i) {
     host.Delay(kPollMilliseconds);
     status = host.TryLock(path, lock);
-    if (status.code() != kDosLockViolation) return status;
+    if (!status.IsLockViolation()) return status;
   }
   return status;
 }

@@ -167,7 +167,7 @@ Status SpamIndex::Append(Host& host, std::string bytes) {
   if (path_.empty()) return Status::Ok();  // no index loaded (tests of single steps)
   if (!file_) {
     Status status = host.OpenFile(path_, OpenMode::kAppend, &file_);
-    if (status.code() == kDosFileNotFound) status = host.OpenFile(path_, OpenMode::kCreateNew, &file_);
+    if (status.IsFileNotFound()) status = host.OpenFile(path_, OpenMode::kCreateNew, &file_);
     if (!status.ok()) {
       file_.reset();
       return status;

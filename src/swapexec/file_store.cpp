@@ -40,8 +40,10 @@ class FileStore : public SwapStore {
   }
 
   void Release() override {
-    file_->Close();
-    host_.DeleteFile(path_);
+    // The image is back in memory or given up: the file holds nothing
+    // needed any more, and a file left behind only takes disk space.
+    (void)file_->Close();
+    (void)host_.DeleteFile(path_);
   }
 
  private:

@@ -39,7 +39,7 @@ struct Fixture {
 TEST(RunArchiver, PlainStartRunsTheProcessorWithDashC) {
   Fixture f;
   f.host.UnsetEnv("COMSPEC");
-  f.host.ScriptRun({0, 0});
+  f.host.ScriptRun({kDosOk, 0});
   ArchiverResult r = RunArchiver(f.ctx, "unzip -oCj '/in/b.mo0' '*.PKT'", kArchiveArj, true,
                                  f.swap.Runner());
   EXPECT_TRUE(r.ok());
@@ -55,7 +55,7 @@ TEST(RunArchiver, PlainStartRunsTheProcessorWithDashC) {
 TEST(RunArchiver, ComspecNamesTheProcessor) {
   Fixture f;
   f.host.SetEnv("COMSPEC", "/bin/dash");
-  f.host.ScriptRun({0, 0});
+  f.host.ScriptRun({kDosOk, 0});
   RunArchiver(f.ctx, "x", kArchiveZip, true, f.swap.Runner());
   EXPECT_EQ(f.host.runs().at(0).program, "/bin/dash");
 }
@@ -105,7 +105,7 @@ TEST(RunArchiver, ErrorLines) {
   }
   {  // errorlevel 3
     Fixture f;
-    f.host.ScriptRun({0, 3});
+    f.host.ScriptRun({kDosOk, 3});
     ArchiverResult r = RunArchiver(f.ctx, "unzip", kArchiveZip, true, f.swap.Runner());
     EXPECT_FALSE(r.ok());
     EXPECT_NE(f.out().find("! Errorlevel 3\n"), std::string::npos) << f.out();

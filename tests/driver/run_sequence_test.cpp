@@ -68,6 +68,20 @@ TEST_F(RunSequence, StopSignalEndsTheWalkAfterTheEntryInHand) {
   EXPECT_NE(log.find("| Closed "), std::string::npos);
 }
 
+// HIGHEST.DAT is made anew at the end: a write that fails leaves it cut
+// short, and the log says so (the run still ends well: no mail is at
+// stake, filing steps over numbers taken).
+TEST_F(RunSequence, HighestNumberNotSavedIsLogged) {
+  host_.DiskFullAfter("HIGHEST.DAT", 0);
+  ASSERT_EQ(RunJunksift(host_, {dir_.Path("mail/*.*")}), 0);
+  const std::string log = dir_.Read("prog/JUNKSIFT.LOG");
+  SCOPED_TRACE(log);
+  EXPECT_NE(log.find("! Not saved: " + dir_.Path("prog/SPAMMED/HIGHEST.DAT") +
+                     " (Write error or disk full)"),
+            std::string::npos);
+  EXPECT_NE(log.find("| Closed "), std::string::npos);
+}
+
 TEST_F(RunSequence, ScreenAttributes) {
   ASSERT_EQ(RunJunksift(host_, {dir_.Path("mail/*.*")}), 0);
   const auto& lines = host_.recorded().lines;

@@ -65,7 +65,7 @@ class FilterTest : public ::testing::Test {
     ctx.home_dir = dir.Path("prog/");
     ctx.work_dir = dir.Path("prog/TMP/");
     host.SetProgramDir(ctx.home_dir);
-    ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG"));
+    EXPECT_TRUE(ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG")).ok());
     ctx.output.CreateReport(dir.Path("prog/REPORT.TXT"));
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   }
@@ -100,7 +100,7 @@ class FilterTest : public ::testing::Test {
     run.work_dir = ctx.work_dir;
     run.config = ctx.config;
     run.kill_text_matcher.Build(run.config.kill_text);
-    run.output.OpenLog(dir.Path("prog/CASE.LOG"));
+    EXPECT_TRUE(run.output.OpenLog(dir.Path("prog/CASE.LOG")).ok());
   }
 
   testing::TempDir dir;
@@ -454,7 +454,7 @@ TEST_F(FilterTest, MailThatCannotBeChangedIsLeftAsItIs) {
       {"packet may not be changed",
        [](testing::FaultHost& h) { h.FailOpen("mail/f.pkt", kDosAccessDenied); },
        "! Packet left as it is (Access denied): ", false},
-      {"packet unreadable", [](testing::FaultHost& h) { h.FailReads("mail/", 100); },
+      {"packet unreadable", [](testing::FaultHost& h) { h.FailReads("mail/", kDosReadFault); },
        "! Packet left as it is (Read error): ", false},
       {"disk full writing JUNKSIFT.TMP",
        [](testing::FaultHost& h) { h.DiskFullAfter("JUNKSIFT.TMP", 100); },

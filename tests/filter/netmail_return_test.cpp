@@ -163,7 +163,7 @@ TEST_F(NetmailReturn, WithoutNetmailDirectoryGoesToTheCurrentDirectory) {
   std::string before = host_.CurrentDir();
   ASSERT_TRUE(host_.ChangeDir(dir_.Path("work")).ok());
   Return(Spam("Hi\r\0"s));
-  host_.ChangeDir(before);
+  EXPECT_TRUE(host_.ChangeDir(before).ok());
   EXPECT_TRUE(dir_.Exists("work/6.msg"));
   EXPECT_EQ(dir_.Read("work/5.MSG"), "x");
 }

@@ -117,7 +117,7 @@ class MessageNumbers : public ::testing::Test {
     NewStoredMessage m;
     EXPECT_EQ(CreateStoredMessage(host_, Dir(), &m), expected);
     if (!m.file) return "";
-    m.file->Close();
+    EXPECT_TRUE(m.file->Close().ok());
     EXPECT_EQ(m.path, Dir() + StoredMessageName(m.number));
     return StoredMessageName(m.number);
   }

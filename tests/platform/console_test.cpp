@@ -246,7 +246,7 @@ TEST(PosixConsole, ChildRunsWithTerminalInNormalMode) {
         ::tcgetattr(STDIN_FILENO, &t);
         bool polling_again = (t.c_lflag & ICANON) == 0;
         host.console().EndKeyPolling();
-        ::_exit(r.start_error == 0 && r.exit_status == 0 && polling_again ? 0 : 1);
+        ::_exit(r.start_error == kDosOk && r.exit_status == 0 && polling_again ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

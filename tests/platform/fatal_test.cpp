@@ -32,7 +32,7 @@ TEST(FatalStop, NeverEndsWithSuccess) {
 
 TEST(FatalStop, OutOfMemoryIsClearAndFails) {
   EXPECT_EXIT(OutOfMemory(RealHost(), "the packet buffer"),
-              ::testing::ExitedWithCode(kDosNotEnoughMemory),
+              ::testing::ExitedWithCode(static_cast<int>(kDosNotEnoughMemory)),
               "Out of memory: cannot allocate the packet buffer\\.");
 }
 

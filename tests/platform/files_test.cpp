@@ -149,9 +149,9 @@ TEST(HostFiles, ReadOnlyFileCountsAsUnopenable) {
       {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
         std::unique_ptr<File> f;
-        ::_exit(RealHost().OpenFile(path, OpenMode::kRead, &f).code());
+        ::_exit(RealHost().OpenFile(path, OpenMode::kRead, &f).number());
       },
-      ::testing::ExitedWithCode(kDosAccessDenied), "");
+      ::testing::ExitedWithCode(static_cast<int>(kDosAccessDenied)), "");
 }
 
 // A name in a mail directory may hold anything a stranger's archive or a
@@ -200,8 +200,8 @@ TEST(HostFiles, FullDeviceGivesWriteFault) {
 TEST(HostFiles, ErrnoMapsToDosCodes) {
   const struct {
     int err;
-    int fallback;
-    int code;
+    DosError fallback;
+    DosError code;
   } cases[] = {
       {ENOENT, kDosReadFault, kDosFileNotFound},   {ENOTDIR, kDosReadFault, kDosPathNotFound},
       {EMFILE, kDosReadFault, kDosTooManyOpenFiles}, {EACCES, kDosReadFault, kDosAccessDenied},

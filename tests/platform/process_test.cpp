@@ -21,16 +21,16 @@ TEST(HostRunProcess, StatusWordAndStartErrors) {
   const struct {
     std::string program;
     std::vector<std::string> args;
-    int start_error;
+    DosError start_error;
     uint16_t exit_status;
   } cases[] = {
-      {"sh", {"-c", "exit 0"}, 0, 0x0000},
-      {"sh", {"-c", "exit 3"}, 0, 0x0003},
-      {"sh", {"-c", "exit 255"}, 0, 0x00FF},
-      {"sh", {"-c", "kill -INT $$"}, 0, 0x0100},   // Ctrl-C
-      {"sh", {"-c", "kill -TERM $$"}, 0, 0x0200},  // any other signal
-      {"sh", {"-c", "kill -KILL $$"}, 0, 0x0200},
-      {"/bin/sh", {"-c", "exit 7"}, 0, 0x0007},  // a path, not searched
+      {"sh", {"-c", "exit 0"}, kDosOk, 0x0000},
+      {"sh", {"-c", "exit 3"}, kDosOk, 0x0003},
+      {"sh", {"-c", "exit 255"}, kDosOk, 0x00FF},
+      {"sh", {"-c", "kill -INT $$"}, kDosOk, 0x0100},   // Ctrl-C
+      {"sh", {"-c", "kill -TERM $$"}, kDosOk, 0x0200},  // any other signal
+      {"sh", {"-c", "kill -KILL $$"}, kDosOk, 0x0200},
+      {"/bin/sh", {"-c", "exit 7"}, kDosOk, 0x0007},  // a path, not searched
       {"no-such-archiver-here", {}, kDosFileNotFound, 0},
       {dir.Path("none/prog"), {}, kDosFileNotFound, 0},
       {dir.Path("script.sh"), {}, kDosAccessDenied, 0},
@@ -50,7 +50,7 @@ TEST(HostRunProcess, ArgumentsArriveVerbatim) {
   ChildResult r = RealHost().RunProcess(
       "sh", {"-c", "cd \"$1\" && shift && printf '[%s]' \"$@\" > args", "sh", dir.path(), "a b",
              "*.PKT", "*.pkt", "'q' $HOME ;x"});
-  ASSERT_EQ(r.start_error, 0);
+  ASSERT_EQ(r.start_error, kDosOk);
   ASSERT_EQ(r.exit_status, 0);
   EXPECT_EQ(dir.Read("args"), "[a b][*.PKT][*.pkt]['q' $HOME ;x]");
 }

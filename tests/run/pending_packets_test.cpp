@@ -169,7 +169,7 @@ TEST_F(PendingTest, FailedSyncStopsAndReplacesNothing) {
 // copy; the other packets of the batch are committed.
 TEST_F(PendingTest, FailedRenameLeavesThatPacketAndWithdrawsItsFiling) {
   const std::vector<std::string> packets = LayOut(3);
-  ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG"));
+  ASSERT_TRUE(ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG")).ok());
   host.FailRename("JS000001.TMP");
   FilterAll(3);
   EXPECT_EQ(ctx.counters.spam_count, 3);

@@ -46,7 +46,7 @@ class SwapEngineTest : public ::testing::Test {
       expected_.emplace_back(block->data(), block->data() + block->size());
     }
   }
-  void TearDown() override { host_.ChangeDir(old_dir_); }
+  void TearDown() override { EXPECT_TRUE(host_.ChangeDir(old_dir_).ok()); }
 
   std::vector<LargeBlock*> Blocks() { return {&kill_text_, &packets_, &messages_}; }
 
@@ -79,7 +79,7 @@ TEST_F(SwapEngineTest, SwapFileHoldsTheImageOnlyWhileTheCommandRuns) {
       "JUNKSIFT.SWP", &child);
 
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(child.start_error, 0);
+  EXPECT_EQ(child.start_error, kDosOk);
   EXPECT_EQ(child.exit_status, 3);
   EXPECT_EQ(dir_.Read("mode.txt"), "600\n");
   EXPECT_EQ(std::stoll(dir_.Read("size.txt")), kImageSize);
@@ -156,7 +156,7 @@ TEST_F(SwapEngineTest, NoStoreMeansNothingIsDone) {
     host.SetFreeSpace(c.free_space);
     host.SetFloppy(c.floppy);
     SwapEngine engine(host, Blocks(), nullptr);
-    ChildResult child{2, 0x0101};
+    ChildResult child{kDosFileNotFound, 0x0101};
     EXPECT_EQ(engine.SwapExec("/bin/sh /C touch ran.txt", c.swap_name, &child), c.result)
         << c.what;
     EXPECT_EQ(dir_.Exists("ran.txt"), c.result == 0) << c.what;
@@ -174,7 +174,8 @@ TEST_F(SwapEngineTest, NoStoreMeansNothingIsDone) {
 TEST_F(SwapEngineTest, StartErrorIsTheResultAndTheImageComesBack) {
   SwapEngine engine(host_, Blocks(), nullptr);
   ChildResult child;
-  EXPECT_EQ(engine.SwapExec("/no/such/shell /C true", "JUNKSIFT.SWP", &child), kDosFileNotFound);
+  EXPECT_EQ(engine.SwapExec("/no/such/shell /C true", "JUNKSIFT.SWP", &child),
+            static_cast<int16_t>(kDosFileNotFound));
   EXPECT_EQ(child.start_error, kDosFileNotFound);
   EXPECT_FALSE(SwapFileExists());
   ExpectImageIntact();

@@ -14,8 +14,8 @@
 //   host.SetClock({1997, 3, 5, 14, 5, 9, 0});   // every Now()
 //   host.ScriptClock({t1, t2, t3});             // one per Now(), last stays
 //   host.KeyWaitingAfter(3);   // polls 1..3 false, then true
-//   host.ScriptRun({0, 1});    // next RunProcess: exit code 1, not run
-//   host.ScriptRun({0, 0}, /*run_real=*/true);  // runs it, reports 0
+//   host.ScriptRun({kDosOk, 1});    // next RunProcess: exit code 1, not run
+//   host.ScriptRun({kDosOk, 0}, /*run_real=*/true);  // runs it, reports 0
 //   host.SetProgramDir(dir.path() + "/");
 //   host.SetEnv("COMSPEC", "/bin/sh");
 //   host.StopSignalAfter(2, SIGTERM);  // StopSignal(): 0, 0, then SIGTERM
@@ -142,7 +142,7 @@ class FaultHost : public Host {
   // ---- knobs --------------------------------------------------------------
 
   // OpenFile of a path containing part fails with code (in mode, or any).
-  void FailOpen(std::string part, int code, std::optional<OpenMode> mode = std::nullopt) {
+  void FailOpen(std::string part, DosError code, std::optional<OpenMode> mode = std::nullopt) {
     open_faults_.push_back(OpenFault{std::move(part), code, mode});
   }
   // After `bytes` bytes in all written to files whose path contains part,
@@ -152,7 +152,7 @@ class FaultHost : public Host {
   }
   // A Read that would reach past `offset` in a matching file fails with
   // code (having read nothing).
-  void FailReads(std::string part, int code = kDosReadFault, int64_t offset = 0) {
+  void FailReads(std::string part, DosError code = kDosReadFault, int64_t offset = 0) {
     read_faults_.push_back(ReadFault{std::move(part), offset, code, false});
   }
   // Matching files read as if they ended at `length`.
@@ -160,15 +160,15 @@ class FaultHost : public Host {
     read_faults_.push_back(ReadFault{std::move(part), length, kDosOk, true});
   }
   // RenameReplace / RenameNoReplace with from or to containing part fail.
-  void FailRename(std::string part, int code = kDosAccessDenied) {
+  void FailRename(std::string part, DosError code = kDosAccessDenied) {
     rename_faults_.push_back({std::move(part), code});
   }
-  void FailDelete(std::string part, int code = kDosAccessDenied) {
+  void FailDelete(std::string part, DosError code = kDosAccessDenied) {
     delete_faults_.push_back({std::move(part), code});
   }
   // FindFiles (and FindFileNames) of a dir + pattern containing part
   // fails with code, as for a directory that may not be read.
-  void FailFind(std::string part, int code = kDosAccessDenied) {
+  void FailFind(std::string part, DosError code = kDosAccessDenied) {
     find_faults_.push_back({std::move(part), code});
   }
   void SetClock(const LocalTime& t) { clock_ = {t}; }
@@ -183,7 +183,7 @@ class FaultHost : public Host {
     run_script_.push_back(ScriptedRun{result, run_real});
   }
   // The next `times` SyncFileSystem calls fail with code.
-  void FailSyncFileSystem(int times = 1, int code = kDosWriteFault) {
+  void FailSyncFileSystem(int times = 1, DosError code = kDosWriteFault) {
     sync_failures_ = times;
     sync_fault_code_ = code;
   }
@@ -273,11 +273,13 @@ class FaultHost : public Host {
   Status RenameReplace(const std::string& from, const std::string& to) override {
     if (!kill_rename_.empty() && (Has(from, kill_rename_) || Has(to, kill_rename_)))
       ::kill(::getpid(), SIGKILL);
-    if (int code = RenameFault(from, to)) return Status::Error(code, "injected rename fault");
+    if (DosError code = RenameFault(from, to); code != kDosOk)
+      return Status::Error(code, "injected rename fault");
     return base_.RenameReplace(from, to);
   }
   Status RenameNoReplace(const std::string& from, const std::string& to) override {
-    if (int code = RenameFault(from, to)) return Status::Error(code, "injected rename fault");
+    if (DosError code = RenameFault(from, to); code != kDosOk)
+      return Status::Error(code, "injected rename fault");
     return base_.RenameNoReplace(from, to);
   }
   Status SyncDirectory(const std::string& dir) override { return base_.SyncDirectory(dir); }
@@ -395,7 +397,7 @@ class FaultHost : public Host {
  private:
   struct OpenFault {
     std::string part;
-    int code;
+    DosError code;
     std::optional<OpenMode> mode;
   };
   struct DiskFull {
@@ -405,7 +407,7 @@ class FaultHost : public Host {
   struct ReadFault {
     std::string part;
     int64_t offset;
-    int code;
+    DosError code;
     bool truncate;
   };
   struct KillWrite {
@@ -424,7 +426,9 @@ class FaultHost : public Host {
     FaultFile(std::unique_ptr<File> real, DiskFull* full, const ReadFault* read, bool append,
               KillWrite* kill = nullptr)
         : real_(std::move(real)), full_(full), read_(read), kill_(kill) {
-      if (append) real_->Size(&pos_);
+      // The start position only places the injected faults; a size that
+      // cannot be had starts them at 0.
+      if (append) (void)real_->Size(&pos_);
     }
     Status Read(void* buf, size_t n, size_t* got) override {
       *got = 0;
@@ -443,7 +447,8 @@ class FaultHost : public Host {
       if (kill_ && --kill_->nth == 0) ::kill(::getpid(), SIGKILL);
       if (full_ && static_cast<int64_t>(n) > full_->remaining) {
         size_t fits = static_cast<size_t>(full_->remaining > 0 ? full_->remaining : 0);
-        if (fits > 0) real_->Write(data, fits);
+        // What fits goes in; the write fails as a full disk either way.
+        if (fits > 0) (void)real_->Write(data, fits);
         pos_ += static_cast<int64_t>(fits);
         full_->remaining = 0;
         return Status::Error(kDosWriteFault, "injected disk full");
@@ -479,11 +484,11 @@ class FaultHost : public Host {
   static bool Has(const std::string& path, const std::string& part) {
     return path.find(part) != std::string::npos;
   }
-  int RenameFault(const std::string& from, const std::string& to) const {
+  DosError RenameFault(const std::string& from, const std::string& to) const {
     for (const auto& f : rename_faults_) {
       if (Has(from, f.first) || Has(to, f.first)) return f.second;
     }
-    return 0;
+    return kDosOk;
   }
 
   Host& base_;
@@ -493,9 +498,9 @@ class FaultHost : public Host {
   std::deque<ReadFault> read_faults_;
   std::deque<KillWrite> kill_writes_;  // deque: FaultFiles keep pointers
   std::string kill_rename_;
-  std::vector<std::pair<std::string, int>> rename_faults_;
-  std::vector<std::pair<std::string, int>> delete_faults_;
-  std::vector<std::pair<std::string, int>> find_faults_;
+  std::vector<std::pair<std::string, DosError>> rename_faults_;
+  std::vector<std::pair<std::string, DosError>> delete_faults_;
+  std::vector<std::pair<std::string, DosError>> find_faults_;
   std::deque<LocalTime> clock_;
   std::optional<int64_t> wall_clock_ns_;
   std::deque<ScriptedRun> run_script_;
@@ -509,7 +514,7 @@ class FaultHost : public Host {
   int stop_signal_ = 0;
   int now_calls_ = 0;
   int sync_failures_ = 0;
-  int sync_fault_code_ = kDosWriteFault;
+  DosError sync_fault_code_ = kDosWriteFault;
   std::vector<std::string> synced_file_systems_;
   std::optional<std::string> program_dir_;
   std::optional<int64_t> free_space_;
