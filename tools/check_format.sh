@@ -19,7 +19,7 @@ if [ -z "$base" ] || ! git cat-file -e "$base^{commit}" 2>/dev/null; then
   exit 0
 fi
 if [ "${1:-}" = "--fix" ]; then
-  git clang-format --extensions cpp,h "$base" -- src tests bench || true
+  git clang-format --force --extensions cpp,h "$base" -- src tests bench || true
   exit 0
 fi
 out=$(git clang-format --diff --extensions cpp,h "$base" -- src tests bench 2>&1 || true)

@@ -61,15 +61,6 @@ Mail MakeMail() {
   return mail;
 }
 
-size_t Count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 std::string BundleName(size_t n) {
   return "0001F00D.MO" + std::to_string(n);
 }
@@ -180,9 +171,9 @@ TEST_P(PowerCut, AtEveryStepNoMessageIsLost) {
     {
       const std::string delivered = Delivered();
       const std::string filed = FilesIn(dir_->Path("prog/SPAMMED"));
-      for (const std::string& m : mail_.ham) ASSERT_GE(Count(delivered, m), 1u) << where;
+      for (const std::string& m : mail_.ham) ASSERT_GE(CountOccurrences(delivered, m), 1u) << where;
       for (const std::string& m : mail_.spam)
-        ASSERT_GE(Count(delivered, m) + Count(filed, m), 1u) << where;
+        ASSERT_GE(CountOccurrences(delivered, m) + CountOccurrences(filed, m), 1u) << where;
     }
     // A run to the end: each kept message once, each removed one filed.
     // (A host that passes no sync on: a forked child must not wait for
@@ -195,10 +186,10 @@ TEST_P(PowerCut, AtEveryStepNoMessageIsLost) {
         << where;
     const std::string delivered = Delivered();
     const std::string filed = FilesIn(dir_->Path("prog/SPAMMED"));
-    for (const std::string& m : mail_.ham) ASSERT_EQ(Count(delivered, m), 1u) << where;
+    for (const std::string& m : mail_.ham) ASSERT_EQ(CountOccurrences(delivered, m), 1u) << where;
     for (const std::string& m : mail_.spam) {
-      ASSERT_EQ(Count(delivered, m), 0u) << where;
-      ASSERT_GE(Count(filed, m), 1u) << where;
+      ASSERT_EQ(CountOccurrences(delivered, m), 0u) << where;
+      ASSERT_GE(CountOccurrences(filed, m), 1u) << where;
     }
   }
 }

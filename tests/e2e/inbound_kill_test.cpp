@@ -52,36 +52,11 @@ Mail MakeMail(int packet_count, int messages_per_packet) {
   return mail;
 }
 
-size_t Count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 std::string AllOf(const std::vector<Member>& members) {
   std::string all;
   for (const auto& [name, bytes] : members) all += bytes + '\x1f';
   return all;
 }
-
-// Keeps the program directory in memory when the machine has a tmpfs.
-class MemoryTempDir {
- public:
-  MemoryTempDir() {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    if (fs::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
-  }
-  ~MemoryTempDir() {
-    if (old_.empty()) ::unsetenv("TMPDIR");
-    else ::setenv("TMPDIR", old_.c_str(), 1);
-  }
-
- private:
-  std::string old_;
-};
 
 class InboundKill : public ::testing::Test {
  protected:
@@ -132,22 +107,24 @@ TEST_F(InboundKill, SigkillAtAnyMomentThenRerunDeliversEachMessageOnce) {
     const std::string inbound = AllOf(PacketsIn(prog_->Path("in")));
     const std::string archive = AllOf(PacketsIn(prog_->prog("SPAMMED")));
     for (const std::string& m : mail.ham) {
-      ASSERT_TRUE(Count(in_bundle, m) == 1 || Count(inbound, m) == 1) << where;
-      ASSERT_LE(Count(inbound, m), 1u) << where;
+      ASSERT_TRUE(CountOccurrences(in_bundle, m) == 1 || CountOccurrences(inbound, m) == 1)
+          << where;
+      ASSERT_LE(CountOccurrences(inbound, m), 1u) << where;
     }
     for (const std::string& m : mail.spam) {
-      ASSERT_TRUE(Count(in_bundle, m) == 1 || Count(archive, m) >= 1) << where;
-      ASSERT_EQ(Count(inbound, m), 0u) << where;
+      ASSERT_TRUE(CountOccurrences(in_bundle, m) == 1 || CountOccurrences(archive, m) >= 1)
+          << where;
+      ASSERT_EQ(CountOccurrences(inbound, m), 0u) << where;
     }
 
     ASSERT_EQ(WaitExit(Start()), 0) << where;
     ASSERT_FALSE(fs::exists(Bundle())) << where;
     const std::string delivered = AllOf(PacketsIn(prog_->Path("in")));
     const std::string filed = AllOf(PacketsIn(prog_->prog("SPAMMED")));
-    for (const std::string& m : mail.ham) ASSERT_EQ(Count(delivered, m), 1u) << where;
+    for (const std::string& m : mail.ham) ASSERT_EQ(CountOccurrences(delivered, m), 1u) << where;
     for (const std::string& m : mail.spam) {
-      ASSERT_EQ(Count(delivered, m), 0u) << where;
-      ASSERT_EQ(Count(filed, m), 1u) << where;
+      ASSERT_EQ(CountOccurrences(delivered, m), 0u) << where;
+      ASSERT_EQ(CountOccurrences(filed, m), 1u) << where;
     }
   }
 }

@@ -26,15 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t Count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 void WriteFileAt(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -140,7 +131,7 @@ TEST(LoopDevice, CopiedImageAfterAnInboundRunHoldsEveryMessage) {
       found += bytes + '\x1f';
   }
   for (size_t m = 0; m < messages.size(); ++m)
-    EXPECT_GE(Count(found, messages[m]), 1u) << "message " << m << " lost";
+    EXPECT_GE(CountOccurrences(found, messages[m]), 1u) << "message " << m << " lost";
 }
 
 }  // namespace

@@ -97,23 +97,6 @@ void LayOutMail(ProgramDir& prog, const Mail& mail) {
   }
 }
 
-// Keeps the program directory in memory when the machine has a tmpfs: a
-// kill needs no disk, and the many syncs of a run then cost nothing.
-class MemoryTempDir {
- public:
-  MemoryTempDir() {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    if (fs::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
-  }
-  ~MemoryTempDir() {
-    if (old_.empty()) ::unsetenv("TMPDIR");
-    else ::setenv("TMPDIR", old_.c_str(), 1);
-  }
-
- private:
-  std::string old_;
-};
-
 // Kills runs over the mail at random moments; checks each time that no
 // message is lost and that a run to the end then finishes the work.
 void KillRuns(const Mail& mail) {

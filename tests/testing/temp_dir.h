@@ -2,6 +2,7 @@
 // the object goes out of scope.  Paths end without "/"; Path("a/b") joins.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,5 +52,35 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Keeps the temporary directories made while it lives in memory when the
+// machine has a tmpfs (/dev/shm): a kill needs no disk, and the many syncs
+// of a run then cost nothing.
+class MemoryTempDir {
+ public:
+  MemoryTempDir() {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    if (std::filesystem::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
+  }
+  ~MemoryTempDir() {
+    if (old_.empty()) ::unsetenv("TMPDIR");
+    else ::setenv("TMPDIR", old_.c_str(), 1);
+  }
+  MemoryTempDir(const MemoryTempDir&) = delete;
+  MemoryTempDir& operator=(const MemoryTempDir&) = delete;
+
+ private:
+  std::string old_;
+};
+
+// How often needle occurs in haystack, overlapping occurrences included.
+inline size_t CountOccurrences(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
 
 }  // namespace js::testing
