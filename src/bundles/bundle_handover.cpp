@@ -11,12 +11,6 @@ namespace js {
 
 namespace {
 
-std::string DirOf(const std::string& path) {
-  std::string dir, name;
-  SplitPath(path, &dir, &name);
-  return dir;
-}
-
 bool Contains(const std::vector<std::string>& list, const std::string& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
@@ -115,8 +109,8 @@ bool HandOverBundle(RunContext& ctx, const std::string& path, const FileInfo& id
     ctx.MailLeft("Could not delete " + path, /*report=*/true);
     return true;
   }
-  if (Status status = host.SyncFileSystem(DirOf(path)); !status.ok()) {
-    ctx.MailLeft(CannotSyncLine(status, DirOf(path), path), /*report=*/true);
+  if (Status status = host.SyncFileSystem(DirectoryPart(path)); !status.ok()) {
+    ctx.MailLeft(CannotSyncLine(status, DirectoryPart(path), path), /*report=*/true);
     return true;
   }
   ctx.handover_journal.Finish(host, path, id);

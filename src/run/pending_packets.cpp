@@ -11,12 +11,6 @@ namespace {
 
 constexpr const char* kCommitPackets = "CommitPackets";
 
-std::string DirOf(const std::string& path) {
-  std::string dir, file;
-  SplitPath(path, &dir, &file);
-  return dir;
-}
-
 std::string NameOf(const std::string& path) {
   std::string dir, file;
   SplitPath(path, &dir, &file);
@@ -84,7 +78,7 @@ Status CopySynced(Host& host, const std::string& from, const std::string& to) {
 Status Replace(Host& host, const std::string& temp_path, const std::string& packet_path) {
   Status status = host.RenameReplace(temp_path, packet_path);
   if (status.code() != kDosNotSameDevice) return status;
-  const std::string beside = DirOf(packet_path) + NameOf(temp_path);
+  const std::string beside = DirectoryPart(packet_path) + NameOf(temp_path);
   status = CopySynced(host, temp_path, beside);
   if (status.ok()) {
     status = host.RenameReplace(beside, packet_path);
@@ -122,6 +116,15 @@ std::string PendingPackets::NextTempName() const {
   return "JS" + ZeroPadNumber(static_cast<int32_t>(n), 6) + ".TMP";
 }
 
+bool PendingPackets::IsTempName(const std::string& name) {
+  if (name == "JUNKSIFT.TMP") return true;
+  if (name.size() != 12 || name.compare(0, 2, "JS") != 0 || name.compare(8, 4, ".TMP") != 0) {
+    return false;
+  }
+  return std::all_of(name.begin() + 2, name.begin() + 8,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void PendingPackets::Add(Host& host, const std::string& temp_path,
                          const std::string& packet_path,
                          const std::vector<std::string>& sync_dirs, int64_t bytes) {
@@ -129,8 +132,8 @@ void PendingPackets::Add(Host& host, const std::string& temp_path,
   State& state = *state_;
   state.renames.push_back(Rename{temp_path, packet_path, TakeInHand()});
   for (const std::string& dir : sync_dirs) AddDistinct(&state.sync_dirs, dir);
-  AddDistinct(&state.sync_dirs, DirOf(temp_path));
-  AddDistinct(&state.sync_dirs, DirOf(packet_path));
+  AddDistinct(&state.sync_dirs, DirectoryPart(temp_path));
+  AddDistinct(&state.sync_dirs, DirectoryPart(packet_path));
   state.bytes += bytes;
   ++state.next_temp;
 }

@@ -112,6 +112,8 @@ class PendingPackets {
   // "JS000999.TMP" and round again (at most two batches are in flight).
   // None looks like a packet or an ARCmail bundle to the walk.
   std::string NextTempName() const;
+  // True for every name NextTempName() gives.
+  static bool IsTempName(const std::string& name);
 
   // Queues "rename temp_path over packet_path" with the filing of the
   // packet in hand (which ends).  sync_dirs: directories whose file systems

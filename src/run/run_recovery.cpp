@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "run/pending_packets.h"
+
 namespace js {
 namespace {
 
@@ -16,17 +18,10 @@ bool IsSpamPacketName(const std::string& name) {
   return true;
 }
 
-// "JUNKSIFT.TMP", "JS000001.TMP" ... (run/pending_packets.h), and
+// The temporaries of rewritten packets (run/pending_packets.h) and
 // "JUNKSIFT.NEW" (bundles/bundle_rebuild.h).
 bool IsTemporaryName(const std::string& name) {
-  if (name == "JUNKSIFT.TMP" || name == "JUNKSIFT.NEW") return true;
-  if (name.size() != 12 || name.compare(0, 2, "JS") != 0 || name.compare(8, 4, ".TMP") != 0) {
-    return false;
-  }
-  for (size_t i = 2; i < 8; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  }
-  return true;
+  return name == "JUNKSIFT.NEW" || PendingPackets::IsTempName(name);
 }
 
 // Removes the plain files of dir that the test picks; how many went.

@@ -44,4 +44,10 @@ void SplitPath(std::string_view path, std::string* dir, std::string* file) {
   if (file) file->assign(path.substr(cut));
 }
 
+std::string DirectoryPart(std::string_view path) {
+  std::string dir, file;
+  SplitPath(path, &dir, &file);
+  return dir;
+}
+
 }  // namespace js

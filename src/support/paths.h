@@ -16,4 +16,7 @@ std::string ExpandPath(std::string_view base, std::string_view path);
 // Splits a path into its directory part (with trailing "/") and file part.
 void SplitPath(std::string_view path, std::string* dir, std::string* file);
 
+// The directory part of SplitPath alone.
+std::string DirectoryPart(std::string_view path);
+
 }  // namespace js
