@@ -87,7 +87,7 @@ bool FindBundleEntry(Host& host, const std::string& path, DirEntry* found) {
 // write access) or, in inbound mode, read and then deleted.
 Status OpenForChange(Host& host, const std::string& path, bool inbound) {
   std::unique_ptr<File> file;
-  return host.OpenFile(path, inbound ? OpenMode::kReadOnly : OpenMode::kRead, &file);
+  return host.OpenFile(path, inbound ? OpenMode::kReadOnly : OpenMode::kReadWrite, &file);
 }
 
 int32_t AddWrapping(int32_t total, int64_t amount) {

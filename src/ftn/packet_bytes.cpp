@@ -10,7 +10,7 @@ namespace js {
 Status PacketBytes::Open(Host& host, const std::string& path, size_t window) {
   Close();
   std::unique_ptr<File> file;
-  Status status = host.OpenFile(path, OpenMode::kRead, &file);
+  Status status = host.OpenFile(path, OpenMode::kReadWrite, &file);
   if (!status.ok()) return status;
   return Open(std::move(file), window);
 }

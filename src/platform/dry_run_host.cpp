@@ -63,33 +63,33 @@ Status Exists(const std::string& path) {
 }  // namespace
 
 DryRunHost::DryRunHost(Host& base, std::string scratch)
-    : base_(base), scratch_(std::move(scratch)) {
+    : HostWrapper(base), scratch_(std::move(scratch)) {
   if (scratch_.empty() || scratch_.back() != '/') scratch_.push_back('/');
 }
 
 bool DryRunHost::InScratch(const std::string& path) {
-  return (Normalised(base_.CurrentDir(), path) + "/").starts_with(scratch_);
+  return (Normalised(target().CurrentDir(), path) + "/").starts_with(scratch_);
 }
 
 Status DryRunHost::OpenFile(const std::string& path, OpenMode mode,
                             std::unique_ptr<File>* file) {
   if (InScratch(path) || mode == OpenMode::kReadOnly || mode == OpenMode::kReadAny)
-    return base_.OpenFile(path, mode, file);
+    return target().OpenFile(path, mode, file);
   file->reset();
   std::unique_ptr<File> real;
   switch (mode) {
-    case OpenMode::kRead: {
-      Status status = base_.OpenFile(path, OpenMode::kRead, &real);
+    case OpenMode::kReadWrite: {
+      Status status = target().OpenFile(path, OpenMode::kReadWrite, &real);
       if (!status.ok()) return status;
       break;
     }
     case OpenMode::kCreateNew:
-      if (base_.FileExists(path)) {
+      if (target().FileExists(path)) {
         return Status::Error(kDosFileExists, "dry run: " + path + " exists");
       }
       break;
     case OpenMode::kAppend:
-      if (!base_.FileExists(path)) {
+      if (!target().FileExists(path)) {
         return Status::Error(kDosFileNotFound, "dry run: " + path + " is missing");
       }
       break;
@@ -103,43 +103,43 @@ Status DryRunHost::OpenFile(const std::string& path, OpenMode mode,
 }
 
 Status DryRunHost::DeleteFile(const std::string& path) {
-  return InScratch(path) ? base_.DeleteFile(path) : Status::Ok();
+  return InScratch(path) ? target().DeleteFile(path) : Status::Ok();
 }
 
 Status DryRunHost::RenameReplace(const std::string& from, const std::string& to) {
-  if (InScratch(to)) return base_.RenameReplace(from, to);
-  return InScratch(from) ? base_.DeleteFile(from) : Status::Ok();
+  if (InScratch(to)) return target().RenameReplace(from, to);
+  return InScratch(from) ? target().DeleteFile(from) : Status::Ok();
 }
 
 Status DryRunHost::RenameNoReplace(const std::string& from, const std::string& to) {
-  if (InScratch(to)) return base_.RenameNoReplace(from, to);
-  if (base_.FileExists(to)) return Exists(to);
-  return InScratch(from) ? base_.DeleteFile(from) : Status::Ok();
+  if (InScratch(to)) return target().RenameNoReplace(from, to);
+  if (target().FileExists(to)) return Exists(to);
+  return InScratch(from) ? target().DeleteFile(from) : Status::Ok();
 }
 
 Status DryRunHost::SyncDirectory(const std::string& dir) {
-  return InScratch(dir) ? base_.SyncDirectory(dir) : Status::Ok();
+  return InScratch(dir) ? target().SyncDirectory(dir) : Status::Ok();
 }
 
 Status DryRunHost::SyncFileSystem(const std::string&) { return Status::Ok(); }
 
 Status DryRunHost::TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) {
-  if (InScratch(path) || base_.FileExists(path)) return base_.TryLock(path, lock);
+  if (InScratch(path) || target().FileExists(path)) return target().TryLock(path, lock);
   *lock = std::make_unique<HeldLock>();
   return Status::Ok();
 }
 
 Status DryRunHost::SetOwner(const std::string& path, const FileInfo& owner) {
-  return InScratch(path) ? base_.SetOwner(path, owner) : Status::Ok();
+  return InScratch(path) ? target().SetOwner(path, owner) : Status::Ok();
 }
 
 Status DryRunHost::MakeDir(const std::string& path) {
-  if (InScratch(path)) return base_.MakeDir(path);
-  return base_.FileExists(path) ? Exists(path) : Status::Ok();
+  if (InScratch(path)) return target().MakeDir(path);
+  return target().FileExists(path) ? Exists(path) : Status::Ok();
 }
 
 Status DryRunHost::RemoveTree(const std::string& path) {
-  return InScratch(path) ? base_.RemoveTree(path) : Status::Ok();
+  return InScratch(path) ? target().RemoveTree(path) : Status::Ok();
 }
 
 }  // namespace js

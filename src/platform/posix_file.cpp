@@ -122,7 +122,7 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
   file->reset();
   int flags = O_RDWR | O_CLOEXEC;
   switch (mode) {
-    case OpenMode::kRead:
+    case OpenMode::kReadWrite:
       break;
     case OpenMode::kReadOnly:
     case OpenMode::kReadAny:
@@ -145,7 +145,7 @@ Status OpenPosixFile(const std::string& path, OpenMode mode, std::unique_ptr<Fil
                              S_ISREG(before.st_mode) && before.st_nlink == 1;
   if (mode == OpenMode::kCreate) (void)::unlink(path.c_str());
   // Opened without waiting for a FIFO's writer; checked before a read.
-  const bool regular_only = mode == OpenMode::kRead || mode == OpenMode::kReadOnly;
+  const bool regular_only = mode == OpenMode::kReadWrite || mode == OpenMode::kReadOnly;
   if (regular_only) flags |= O_NONBLOCK;
   int fd;
   do {

@@ -1,5 +1,7 @@
 // The real host for Linux: files, directories, clock, environment,
 // children, console and speaker, with errno mapped to DOS-style codes.
+// Runs as root, a file, directory or lock file it creates takes the
+// owner and group of its directory (platform/ownership.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -255,8 +257,9 @@ class PosixHost : public Host {
   }
 
   // The file replaced stays referenced until a sync makes the rename
-  // durable (platform/replaced_files.h).  One that cannot be referenced,
-  // or one more than the most held, is covered by a sync at once.
+  // durable (platform/replaced_files.h), so its blocks and inode are not
+  // given to new files before then.  One that cannot be referenced, or
+  // one more than the most held, is covered by a sync at once.
   Status RenameReplace(const std::string& from, const std::string& to) override {
     const int replaced = ReplacedFiles::Reference(to);
     if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -300,7 +303,8 @@ class PosixHost : public Host {
     return status;
   }
 
-  // The descriptors are found here; only syncfs runs on the thread.
+  // The syncs run on a thread of their own that does nothing else; the
+  // descriptors are found here, only syncfs runs on the thread.
   std::unique_ptr<SyncUnderWay> StartSync(std::vector<std::string> paths) override {
     std::vector<std::pair<int, std::string>> targets;
     std::vector<dev_t> devs;
@@ -308,7 +312,7 @@ class PosixHost : public Host {
       int fd = -1;
       dev_t dev = 0;
       Status status = FileSystemDescriptor(path, &fd, &dev);
-      if (!status.ok()) return Host::StartSync({path});  // fails the same way, at once
+      if (!status.ok()) return FileSystem::StartSync({path});  // fails the same way, at once
       targets.emplace_back(fd, std::move(path));
       devs.push_back(dev);
     }
@@ -409,9 +413,12 @@ class PosixHost : public Host {
     return Search(dir.empty() ? "." : dir, pattern, attributes, entries, &links);
   }
 
-  // A listing with a symbolic link among its matching names is never
-  // kept: the link's target can appear, change or go in another
-  // directory, where no watch sees it.
+  // Answers from the last listing while the kernel reports no entry
+  // matching pattern created, deleted or renamed in dir since, and reads
+  // the directory again otherwise (platform/watched_listings.h).  A
+  // listing with a symbolic link among its matching names (dangling ones
+  // too) is never kept: the link's target can appear, change or go in
+  // another directory, where no watch sees it.
   Status FindFileNames(const std::string& dir, const std::string& pattern,
                        std::vector<std::string>* names) override {
     const std::string where = dir.empty() ? "." : dir;

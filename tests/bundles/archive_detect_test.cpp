@@ -91,7 +91,7 @@ TEST(DetectArchiveType, ReadsOnlyAndAFileThatCannotBeReadIsNoArchive) {
   TempDir dir;
   dir.Write("0001F00D.MO0", Bytes(100, {{0, "PK\x03\x04"}}));
   testing::FaultHost host;
-  host.FailOpen("0001F00D.MO0", kDosAccessDenied, OpenMode::kRead);
+  host.FailOpen("0001F00D.MO0", kDosAccessDenied, OpenMode::kReadWrite);
   EXPECT_EQ(DetectArchiveType(host, dir.Path("0001F00D.MO0")), kArchiveZip);
   host.FailOpen("0001F00D.MO0", kDosAccessDenied);
   EXPECT_EQ(DetectArchiveType(host, dir.Path("0001F00D.MO0")), kArchiveNone);

@@ -63,7 +63,7 @@ class NetmailReturn : public ::testing::Test {
 TEST_F(NetmailReturn, AnswersTheSenderWithTheOperatorsTextAndAQuote) {
   dir_.Write("prog/JUNKSIFT.TXT", "Your mail was not accepted.\r\nPlease stop.\r\n\x1a");
   // A text the mail user may read but not write: it is only read.
-  host_.FailOpen("JUNKSIFT.TXT", kDosAccessDenied, OpenMode::kRead);
+  host_.FailOpen("JUNKSIFT.TXT", kDosAccessDenied, OpenMode::kReadWrite);
   dir_.Write("netmail/3.msg", "older mail");
   Return(Spam("\x01INTL 2:236/100 2:236/5\r\x01" "FMPT 7\rBuy cheap stuff\r\0"s));
 

@@ -21,7 +21,7 @@ TEST(DryRunHost, ChangesNothingOutsideTheScratchDirectory) {
 
   // Outside: writes are dropped, reads see the real file.
   std::unique_ptr<File> file;
-  ASSERT_TRUE(host.OpenFile(mail + "a.pkt", OpenMode::kRead, &file).ok());
+  ASSERT_TRUE(host.OpenFile(mail + "a.pkt", OpenMode::kReadWrite, &file).ok());
   ASSERT_TRUE(file->Write("XX", 2).ok());
   char buf[6];
   size_t got = 0;

@@ -76,7 +76,7 @@ TEST(FaultHost, OpenReadAndRenameFaults) {
             kDosAccessDenied);
 
   host.TruncateReads("a.pkt", 4);
-  ASSERT_TRUE(host.OpenFile(dir.Path("a.pkt"), OpenMode::kRead, &f).ok());
+  ASSERT_TRUE(host.OpenFile(dir.Path("a.pkt"), OpenMode::kReadWrite, &f).ok());
   char buf[16];
   size_t got = 0;
   ASSERT_TRUE(f->Read(buf, sizeof buf, &got).ok());
@@ -84,7 +84,7 @@ TEST(FaultHost, OpenReadAndRenameFaults) {
 
   FaultHost failing;
   failing.FailReads("a.pkt", kDosReadFault, 5);
-  ASSERT_TRUE(failing.OpenFile(dir.Path("a.pkt"), OpenMode::kRead, &f).ok());
+  ASSERT_TRUE(failing.OpenFile(dir.Path("a.pkt"), OpenMode::kReadWrite, &f).ok());
   ASSERT_TRUE(f->Read(buf, 5, &got).ok());
   EXPECT_EQ(f->Read(buf, 1, &got).code(), kDosReadFault);
 }

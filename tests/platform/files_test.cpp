@@ -35,13 +35,13 @@ TEST(HostFiles, OpenModesKeepDosSemantics) {
   std::unique_ptr<File> f;
   const std::string name = dir.Path("A.PKT");
 
-  // Missing file: kRead and kAppend fail, and neither creates it.
-  EXPECT_EQ(host.OpenFile(name, OpenMode::kRead, &f).code(), kDosFileNotFound);
+  // Missing file: kReadWrite and kAppend fail, and neither creates it.
+  EXPECT_EQ(host.OpenFile(name, OpenMode::kReadWrite, &f).code(), kDosFileNotFound);
   EXPECT_EQ(host.OpenFile(name, OpenMode::kAppend, &f).code(), kDosFileNotFound);
   EXPECT_FALSE(f);
   EXPECT_FALSE(dir.Exists("A.PKT"));
   // A missing directory is "path not found", in every mode.
-  EXPECT_EQ(host.OpenFile(dir.Path("none/A.PKT"), OpenMode::kRead, &f).code(), kDosPathNotFound);
+  EXPECT_EQ(host.OpenFile(dir.Path("none/A.PKT"), OpenMode::kReadWrite, &f).code(), kDosPathNotFound);
   EXPECT_EQ(host.OpenFile(dir.Path("none/A.PKT"), OpenMode::kCreate, &f).code(), kDosPathNotFound);
 
   ASSERT_TRUE(host.OpenFile(name, OpenMode::kCreateNew, &f).ok());
@@ -57,8 +57,8 @@ TEST(HostFiles, OpenModesKeepDosSemantics) {
   f.reset();
   EXPECT_EQ(dir.Read("A.PKT"), "hello world!");
 
-  // kRead: positioned at 0, reads to the end with a short count, no error.
-  ASSERT_TRUE(host.OpenFile(name, OpenMode::kRead, &f).ok());
+  // kReadWrite: positioned at 0, reads to the end with a short count, no error.
+  ASSERT_TRUE(host.OpenFile(name, OpenMode::kReadWrite, &f).ok());
   int64_t size = 0;
   ASSERT_TRUE(f->Size(&size).ok());
   EXPECT_EQ(size, 12);
@@ -73,7 +73,7 @@ TEST(HostFiles, OpenModesKeepDosSemantics) {
   EXPECT_EQ(dir.Read("A.PKT"), "");
 
   // A directory cannot be opened as a file.
-  EXPECT_EQ(host.OpenFile(dir.path(), OpenMode::kRead, &f).code(), kDosAccessDenied);
+  EXPECT_EQ(host.OpenFile(dir.path(), OpenMode::kReadWrite, &f).code(), kDosAccessDenied);
 }
 
 // A file the program creates is always a new one: nothing placed under its
@@ -149,7 +149,7 @@ TEST(HostFiles, ReadOnlyFileCountsAsUnopenable) {
       {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
         std::unique_ptr<File> f;
-        ::_exit(RealHost().OpenFile(path, OpenMode::kRead, &f).number());
+        ::_exit(RealHost().OpenFile(path, OpenMode::kReadWrite, &f).number());
       },
       ::testing::ExitedWithCode(static_cast<int>(kDosAccessDenied)), "");
 }
@@ -167,7 +167,7 @@ TEST(HostFiles, ReadModesRefuseWhatIsNoRegularFile) {
   ASSERT_GE(writer, 0);
   dir.MakeDir("0000BBBB.PKT");
   for (const std::string& path : {fifo, dir.Path("0000BBBB.PKT"), std::string("/dev/null")}) {
-    for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadOnly}) {
+    for (OpenMode mode : {OpenMode::kReadWrite, OpenMode::kReadOnly}) {
       std::unique_ptr<File> f;
       const Status opened = RealHost().OpenFile(path, mode, &f);
       EXPECT_EQ(opened.code(), kDosAccessDenied) << path;

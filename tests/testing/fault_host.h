@@ -23,7 +23,10 @@
 //   host.KillAtRename("a.pkt");        // SIGKILL instead of that rename
 //
 // Path rules match when the path contains the given text (case-sensitive);
-// the first matching rule applies.  Without a script RunProcess runs the
+// the first matching rule applies.  The calls built on others keep
+// HostWrapper's defaults: StartSync syncs at once through SyncFileSystem
+// and FindFileNames searches through FindFiles, so the scripted faults and
+// records cover them too, and reads stay on the caller's thread.  Without a script RunProcess runs the
 // real command.  Nothing is printed: the console records standard output
 // (with the attribute of each line) and standard error.  Tone, Silence,
 // Delay and SetBreakChecking are recorded, never performed, so tests
@@ -129,7 +132,7 @@ class RecordingConsole : public Console {
   std::string partial_;
 };
 
-class FaultHost : public Host {
+class FaultHost : public HostWrapper {
  public:
   struct RunCall {
     std::string program;
@@ -137,7 +140,7 @@ class FaultHost : public Host {
     bool polling;  // whether key polling was on when it was asked for
   };
 
-  explicit FaultHost(Host& base = RealHost()) : base_(base) {}
+  explicit FaultHost(Host& base = RealHost()) : HostWrapper(base) {}
 
   // ---- knobs --------------------------------------------------------------
 
@@ -219,7 +222,7 @@ class FaultHost : public Host {
   // The paths given to SyncFileSystem, in order.
   const std::vector<std::string>& synced_file_systems() const { return synced_file_systems_; }
 
-  // ---- Host ---------------------------------------------------------------
+  // ---- what it changes of the base host -----------------------------------
 
   Status OpenFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
     for (const auto& f : open_faults_) {
@@ -229,7 +232,7 @@ class FaultHost : public Host {
       }
     }
     std::unique_ptr<File> real;
-    Status s = base_.OpenFile(path, mode, &real);
+    Status s = target().OpenFile(path, mode, &real);
     if (!s.ok()) return s;
     DiskFull* full = nullptr;
     for (auto& d : disk_full_) {
@@ -265,52 +268,34 @@ class FaultHost : public Host {
     for (const auto& f : delete_faults_) {
       if (Has(path, f.first)) return Status::Error(f.second, "injected delete fault: " + path);
     }
-    return base_.DeleteFile(path);
-  }
-  Status ListEntries(const std::string& dir, std::vector<DirEntry>* entries) override {
-    return base_.ListEntries(dir, entries);
+    return target().DeleteFile(path);
   }
   Status RenameReplace(const std::string& from, const std::string& to) override {
     if (!kill_rename_.empty() && (Has(from, kill_rename_) || Has(to, kill_rename_)))
       ::kill(::getpid(), SIGKILL);
     if (DosError code = RenameFault(from, to); code != kDosOk)
       return Status::Error(code, "injected rename fault");
-    return base_.RenameReplace(from, to);
+    return target().RenameReplace(from, to);
   }
   Status RenameNoReplace(const std::string& from, const std::string& to) override {
     if (DosError code = RenameFault(from, to); code != kDosOk)
       return Status::Error(code, "injected rename fault");
-    return base_.RenameNoReplace(from, to);
+    return target().RenameNoReplace(from, to);
   }
-  Status SyncDirectory(const std::string& dir) override { return base_.SyncDirectory(dir); }
   Status SyncFileSystem(const std::string& path) override {
     synced_file_systems_.push_back(path);
     if (sync_failures_ > 0) {
       --sync_failures_;
       return Status::Error(sync_fault_code_, "injected sync fault: " + path);
     }
-    return base_.SyncFileSystem(path);
+    return target().SyncFileSystem(path);
   }
-  bool FileExists(const std::string& path) override { return base_.FileExists(path); }
-  Status GetFileInfo(const std::string& path, FileInfo* owner) override {
-    return base_.GetFileInfo(path, owner);
-  }
-  Status SetOwner(const std::string& path, const FileInfo& owner) override {
-    return base_.SetOwner(path, owner);
-  }
-  Status TryLock(const std::string& path, std::unique_ptr<HeldLock>* lock) override {
-    return base_.TryLock(path, lock);
-  }
-  Status MakeDir(const std::string& path) override { return base_.MakeDir(path); }
-  Status ChangeDir(const std::string& path) override { return base_.ChangeDir(path); }
-  std::string CurrentDir() override { return base_.CurrentDir(); }
-  Status MakeTempDir(std::string* path) override { return base_.MakeTempDir(path); }
   // RemoveTree honours the FailDelete rules too.
   Status RemoveTree(const std::string& path) override {
     for (const auto& f : delete_faults_) {
       if (Has(path, f.first)) return Status::Error(f.second, "injected remove fault: " + path);
     }
-    return base_.RemoveTree(path);
+    return target().RemoveTree(path);
   }
   Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
                    std::vector<DirEntry>* entries) override {
@@ -320,13 +305,7 @@ class FaultHost : public Host {
         return Status::Error(f.second, "injected search fault: " + dir);
       }
     }
-    return base_.FindFiles(dir, pattern, attributes, entries);
-  }
-  Status ResolvePath(const std::string& path, std::string* real, bool* is_link) override {
-    return base_.ResolvePath(path, real, is_link);
-  }
-  bool SameFileSystem(const std::string& a, const std::string& b) override {
-    return base_.SameFileSystem(a, b);
+    return target().FindFiles(dir, pattern, attributes, entries);
   }
   Status FreeSpace(const std::string& path, int64_t* bytes) override {
     space_asked_for_ = path;
@@ -334,24 +313,24 @@ class FaultHost : public Host {
       *bytes = *free_space_;
       return Status::Ok();
     }
-    return base_.FreeSpace(path, bytes);
+    return target().FreeSpace(path, bytes);
   }
   bool IsFloppyDrive(const std::string& path) override {
-    return floppy_ || base_.IsFloppyDrive(path);
+    return floppy_ || target().IsFloppyDrive(path);
   }
-  std::string ProgramDir() override { return program_dir_ ? *program_dir_ : base_.ProgramDir(); }
+  std::string ProgramDir() override { return program_dir_ ? *program_dir_ : target().ProgramDir(); }
 
   LocalTime Now() override {
     ++now_calls_;
-    if (clock_.empty()) return base_.Now();
+    if (clock_.empty()) return target().Now();
     LocalTime t = clock_.front();
     if (clock_.size() > 1) clock_.pop_front();
     return t;
   }
-  int64_t WallClockNs() override { return wall_clock_ns_ ? *wall_clock_ns_ : base_.WallClockNs(); }
+  int64_t WallClockNs() override { return wall_clock_ns_ ? *wall_clock_ns_ : target().WallClockNs(); }
   bool GetEnv(const std::string& name, std::string* value) override {
     auto it = env_.find(name);
-    if (it == env_.end()) return base_.GetEnv(name, value);
+    if (it == env_.end()) return target().GetEnv(name, value);
     if (!it->second) return false;
     *value = *it->second;
     return true;
@@ -360,10 +339,10 @@ class FaultHost : public Host {
   ChildResult RunProcess(const std::string& program,
                          const std::vector<std::string>& args) override {
     runs_.push_back(RunCall{program, args, console_.polling});
-    if (run_script_.empty()) return base_.RunProcess(program, args);
+    if (run_script_.empty()) return target().RunProcess(program, args);
     ScriptedRun next = run_script_.front();
     run_script_.pop_front();
-    if (next.run_real) base_.RunProcess(program, args);
+    if (next.run_real) target().RunProcess(program, args);
     return next.result;
   }
 
@@ -491,7 +470,6 @@ class FaultHost : public Host {
     return kDosOk;
   }
 
-  Host& base_;
   RecordingConsole console_;
   std::vector<OpenFault> open_faults_;
   std::deque<DiskFull> disk_full_;  // deque: FaultFiles keep pointers
