@@ -306,6 +306,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   // Declared after the settings whose rules the tests read, so the helper
   // ends before they go.
   ReadAhead read_ahead;
+  // The settings as far as start-up has learnt them; Build() hands the
+  // same object out, read only, before the walk.
   const RunSettings& early = builder.partial();
 
   if (std::string phases; host.GetEnv("JUNKSIFT_PHASES", &phases) && !phases.empty()) {
