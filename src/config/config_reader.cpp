@@ -25,6 +25,7 @@
 #include "support/charset.h"
 #include "support/paths.h"
 #include "support/text.h"
+#include "support/text_lines.h"
 #include "support/unicode_case.h"
 
 namespace js {
@@ -32,7 +33,6 @@ namespace {
 
 constexpr size_t kMaxLine = 255;
 constexpr size_t kTabWidth = 8;
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Every TAB becomes eight blanks at its own place (no tab stops); the
 // result is cut to 255 characters, as the line was before.  *cut tells
@@ -454,70 +454,17 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
 
 namespace {
 
-// The lines of the file, without their line ends.  Lines end in CR LF; a
-// bare LF (Linux editors) or a bare CR ends a line as well.  Characters
-// past 255 are dropped up to the line end (one more is kept, so the line
-// parser sees that the line was longer).  A Ctrl-Z ends the file, as DOS
-// editors mark it; a UTF-8 byte order mark in front of the first line is
-// skipped (*byte_order_mark tells).  The file is read in chunks.
+// The lines of the file, without their line ends (see ReadConfiguration).
+// Characters past 255 are dropped up to the line end; one more is kept, so
+// the line parser sees that the line was longer.
 Status ReadLines(File& file, std::vector<std::string>* lines, bool* byte_order_mark) {
+  TextLineReader reader(
+      file,
+      TextLineOptions{.ctrl_z_ends = true, .max_line = kMaxLine + 1, .skip_byte_order_mark = true});
   std::string line;
-  bool line_open = false;   // characters seen since the last line end
-  bool after_cr = false;    // the previous character was a CR
-  bool at_end = false;
-  // The first bytes wait here until it is known whether they are a byte
-  // order mark: a read may return fewer bytes than the mark has.
-  std::string head;
-  bool head_done = false;
-  *byte_order_mark = false;
-
-  // Takes one character of the file; false once a Ctrl-Z ended it.
-  auto take = [&](char c) {
-    if (c == '\n' && after_cr) {  // the LF of a CR LF pair
-      after_cr = false;
-      return true;
-    }
-    after_cr = false;
-    if (c == '\x1a') return false;
-    if (c == '\r' || c == '\n') {
-      lines->push_back(line);
-      line.clear();
-      line_open = false;
-      after_cr = (c == '\r');
-      return true;
-    }
-    line_open = true;
-    if (line.size() <= kMaxLine) line.push_back(c);
-    return true;
-  };
-  auto end_head = [&] {
-    head_done = true;
-    *byte_order_mark = head == kUtf8ByteOrderMark;
-    if (*byte_order_mark) return true;
-    for (char c : head) {
-      if (!take(c)) return false;
-    }
-    return true;
-  };
-
-  char buffer[4096];
-  while (!at_end) {
-    size_t got = 0;
-    Status read = file.Read(buffer, sizeof buffer, &got);
-    if (!read.ok()) return read;
-    if (got == 0) break;
-    size_t i = 0;
-    while (!head_done && i < got) {
-      head.push_back(buffer[i++]);
-      if (head.size() == kUtf8ByteOrderMark.size() || !kUtf8ByteOrderMark.starts_with(head)) {
-        at_end = !end_head();
-      }
-    }
-    for (; !at_end && i < got; ++i) at_end = !take(buffer[i]);
-  }
-  if (!head_done) end_head();  // a file shorter than the mark
-  if (line_open) lines->push_back(line);
-  return Status::Ok();
+  while (reader.Next(&line)) lines->push_back(line);
+  *byte_order_mark = reader.byte_order_mark();
+  return reader.status();
 }
 
 // True when a rule text holds a byte beyond ASCII: only then does the set
