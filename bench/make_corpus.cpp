@@ -42,7 +42,7 @@
 #include "rules/kill_rules.h"
 #include "rules/rules.h"
 #include "support/charset.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace {
 

@@ -23,10 +23,14 @@
 
 #include "config/config_keywords.h"
 #include "support/charset.h"
+#include "support/edit_distance.h"
+#include "support/number_text.h"
 #include "support/paths.h"
-#include "support/text.h"
+#include "support/text_layout.h"
 #include "support/text_lines.h"
 #include "support/unicode_case.h"
+#include "support/upper_case.h"
+#include "support/words.h"
 
 namespace js {
 namespace {
@@ -324,6 +328,21 @@ void NoteControlCharacters(std::string_view line, ConfigProblems* problems) {
   }
 }
 
+// The known keyword nearest to word (fewest edits; the first of the
+// table among equals).
+std::string NearestKeyword(std::string_view word) {
+  std::string best;
+  size_t best_distance = 0;
+  for (const KeywordRow& row : ConfigKeywords()) {
+    const size_t distance = EditDistance(word, row.keyword);
+    if (best.empty() || distance < best_distance) {
+      best = row.keyword;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 // Reads the arguments of a line whose keyword is row's, as its row says,
 // into the setting or table the row names.  line is the widened line as
 // written, second its second word upper case.
@@ -387,19 +406,6 @@ void ApplyKeyword(const KeywordRow& row, const std::string& line, const std::str
 }
 
 }  // namespace
-
-std::string NearestKeyword(std::string_view word) {
-  std::string best;
-  size_t best_distance = 0;
-  for (const KeywordRow& row : ConfigKeywords()) {
-    const size_t distance = EditDistance(word, row.keyword);
-    if (best.empty() || distance < best_distance) {
-      best = row.keyword;
-      best_distance = distance;
-    }
-  }
-  return best;
-}
 
 bool IsInboundSwitch(std::string_view parameter) {
   return UpCaseText(parameter).find("/INBOUND") != std::string::npos &&

@@ -3,7 +3,8 @@
 #include <string_view>
 
 #include "config/config_keywords.h"
-#include "support/text.h"
+#include "support/number_text.h"
+#include "support/text_layout.h"
 
 namespace js {
 

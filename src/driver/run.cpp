@@ -19,8 +19,9 @@
 #include "run/run_lock.h"
 #include "run/run_recovery.h"
 #include "support/dirs.h"
+#include "support/number_text.h"
 #include "support/paths.h"
-#include "support/text.h"
+#include "support/text_layout.h"
 #include "swapexec/swap_exec.h"
 
 namespace js {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "rules/rule_evaluation.h"
-#include "support/text.h"
+#include "support/stored_name.h"
+#include "support/upper_case.h"
 
 namespace js {
 
