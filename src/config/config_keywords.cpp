@@ -1,6 +1,7 @@
 // The keyword table of JUNKSIFT.CFG.
 #include "config/config_keywords.h"
 
+#include <algorithm>
 #include <array>
 
 namespace js {
@@ -8,7 +9,7 @@ namespace {
 
 using enum KeywordArguments;
 
-const std::array<KeywordRow, 20> kRows = {{
+constexpr std::array<KeywordRow, 20> kRows = {{
     {"SOUND", kNone, &Configuration::sound_on, "sound an alarm for every removed message"},
     {"NETMAIL", kDirectory, &Configuration::netmail_dir,
      "the netmail directory, where the report and returned netmail go"},
@@ -80,6 +81,36 @@ const std::array<KeywordRow, 20> kRows = {{
     {"CONFIGCHARSET", kCharset, &Configuration::config_charset,
      "the character set the rule texts of this file are written in"},
 }};
+
+// The setting a row names has the type its arguments are read into, and a
+// rule row gives its table's capacity (and a rule's text length).
+constexpr bool TargetFitsArguments(const KeywordRow& row) {
+  switch (row.arguments) {
+    case kNone:
+      return std::holds_alternative<bool Configuration::*>(row.target);
+    case kDirectory:
+    case kFile:
+    case kPersonName:
+      return std::holds_alternative<std::string Configuration::*>(row.target);
+    case kCount:
+      return std::holds_alternative<int32_t Configuration::*>(row.target);
+    case kAddress:
+      return std::holds_alternative<FtnAddress Configuration::*>(row.target);
+    case kArchiverCommand:
+      return std::holds_alternative<ArchiverCommands Configuration::*>(row.target);
+    case kRule:
+      return std::holds_alternative<std::vector<TextRule> Configuration::*>(row.target) &&
+             row.capacity > 0 && row.max_length > 0;
+    case kAreaRule:
+      return std::holds_alternative<std::vector<AreaRule> Configuration::*>(row.target) &&
+             row.capacity > 0;
+    case kCharset:
+      return std::holds_alternative<std::optional<Charset> Configuration::*>(row.target);
+  }
+  return false;
+}
+static_assert(std::all_of(kRows.begin(), kRows.end(), TargetFitsArguments),
+              "a keyword's setting does not take what its arguments give");
 
 }  // namespace
 
