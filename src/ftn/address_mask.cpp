@@ -20,11 +20,16 @@ Status MaskError(std::string_view text, std::string_view why) {
 bool AddressMask::Matches(const FtnAddress& c) const {
   const FtnAddress& a = address;
   switch (form) {
-    case MaskForm::kEvery: return true;
-    case MaskForm::kZone: return c.zone == a.zone;
-    case MaskForm::kNet: return c.zone == a.zone && c.net == a.net;
-    case MaskForm::kNodePoints: return c.zone == a.zone && c.net == a.net && c.node == a.node;
-    case MaskForm::kExact: return c == a;
+    case MaskForm::kEvery:
+      return true;
+    case MaskForm::kZone:
+      return c.zone == a.zone;
+    case MaskForm::kNet:
+      return c.zone == a.zone && c.net == a.net;
+    case MaskForm::kNodePoints:
+      return c.zone == a.zone && c.net == a.net && c.node == a.node;
+    case MaskForm::kExact:
+      return c == a;
   }
   return false;
 }
@@ -32,11 +37,16 @@ bool AddressMask::Matches(const FtnAddress& c) const {
 std::string AddressMask::Text() const {
   const FtnAddress& a = address;
   switch (form) {
-    case MaskForm::kEvery: return "*";
-    case MaskForm::kZone: return NumberText(a.zone) + ":*";
-    case MaskForm::kNet: return NumberText(a.zone) + ":" + NumberText(a.net) + "/*";
-    case MaskForm::kNodePoints: return FtnAddressText(NodeOf(a)) + ".*";
-    case MaskForm::kExact: return FtnAddressText(a);
+    case MaskForm::kEvery:
+      return "*";
+    case MaskForm::kZone:
+      return NumberText(a.zone) + ":*";
+    case MaskForm::kNet:
+      return NumberText(a.zone) + ":" + NumberText(a.net) + "/*";
+    case MaskForm::kNodePoints:
+      return FtnAddressText(NodeOf(a)) + ".*";
+    case MaskForm::kExact:
+      return FtnAddressText(a);
   }
   return "";
 }
@@ -79,8 +89,8 @@ Status ParseAddressMask(std::string_view text, AddressMask* mask) {
     }
     const std::optional<uint16_t> value = ParseFtnNumber(parts[i]);
     if (!value) {
-      return MaskError(text, std::string("the ") + kPartNames[i] +
-                                 " must be \"*\" or a number from 0 to 65535");
+      return MaskError(
+          text, std::string("the ") + kPartNames[i] + " must be \"*\" or a number from 0 to 65535");
     }
     if (i == 0 && *value == 0) return MaskError(text, "zone 0 does not exist");
     values[i] = *value;
@@ -94,11 +104,21 @@ Status ParseAddressMask(std::string_view text, AddressMask* mask) {
   AddressMask result;
   result.address = {values[0], values[1], values[2], values[3]};
   switch (fixed) {
-    case 0: result.form = MaskForm::kEvery; break;
-    case 1: result.form = MaskForm::kZone; break;
-    case 2: result.form = MaskForm::kNet; break;
-    case 3: result.form = wildcard ? MaskForm::kNodePoints : MaskForm::kExact; break;
-    default: result.form = MaskForm::kExact; break;
+    case 0:
+      result.form = MaskForm::kEvery;
+      break;
+    case 1:
+      result.form = MaskForm::kZone;
+      break;
+    case 2:
+      result.form = MaskForm::kNet;
+      break;
+    case 3:
+      result.form = wildcard ? MaskForm::kNodePoints : MaskForm::kExact;
+      break;
+    default:
+      result.form = MaskForm::kExact;
+      break;
   }
   *mask = result;
   return Status::Ok();

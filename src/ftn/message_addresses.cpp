@@ -49,8 +49,12 @@ std::optional<std::string_view> LastOriginLine(std::string_view text) {
   return found;
 }
 
-MessageAddress Found(const FtnAddress& address, const char* how) { return {address, how}; }
-MessageAddress None(std::string why) { return {std::nullopt, std::move(why)}; }
+MessageAddress Found(const FtnAddress& address, const char* how) {
+  return {address, how};
+}
+MessageAddress None(std::string why) {
+  return {std::nullopt, std::move(why)};
+}
 
 MessageAddress EchomailOrigin(std::string_view text) {
   std::string msgid_part;
@@ -92,8 +96,7 @@ MessageAddress NetmailEnd(const PackedMessage& message, PacketZones zones, bool 
     if (blank != std::string_view::npos) {
       const std::string_view to = value.substr(0, blank);
       const std::string_view from = TrimBlanks(value.substr(blank + 1));
-      const std::string_view word = origin ? from : to;
-      if (word.find(' ') == std::string_view::npos) address = ParseFtnAddress(word);
+      if (from.find(' ') == std::string_view::npos) address = ParseFtnAddress(origin ? from : to);
     }
     if (!address || address->point != 0) return None("INTL kludge unreadable");
     address->point = *point;

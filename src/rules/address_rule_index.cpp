@@ -10,15 +10,22 @@ namespace js {
 namespace {
 
 // Keys of the parts a mask form fixes (the others are 0).
-uint64_t ZoneKey(const FtnAddress& a) { return a.zone; }
-uint64_t NetKey(const FtnAddress& a) { return (uint64_t{a.zone} << 16) | a.net; }
-uint64_t NodeKey(const FtnAddress& a) { return AddressKey(NodeOf(a)); }
+uint64_t ZoneKey(const FtnAddress& a) {
+  return a.zone;
+}
+uint64_t NetKey(const FtnAddress& a) {
+  return (uint64_t{a.zone} << 16) | a.net;
+}
+uint64_t NodeKey(const FtnAddress& a) {
+  return AddressKey(NodeOf(a));
+}
 
 // Keeps the earlier rule where a key is taken already.
 void Keep(std::unordered_map<uint64_t, int>& map, uint64_t key, int rule,
           const std::vector<RuleRef>& rules) {
   auto [it, inserted] = map.emplace(key, rule);
-  if (!inserted && rules[static_cast<size_t>(rule)].line < rules[static_cast<size_t>(it->second)].line) {
+  if (!inserted &&
+      rules[static_cast<size_t>(rule)].line < rules[static_cast<size_t>(it->second)].line) {
     it->second = rule;
   }
 }
@@ -48,15 +55,23 @@ void AddressRuleIndex::Enter(Table& table, const AddressMask& mask, int rule) {
   const FtnAddress& a = mask.address;
   switch (mask.form) {
     case MaskForm::kEvery:
-      if (table.every < 0 || rules_[static_cast<size_t>(rule)].line <
-                                 rules_[static_cast<size_t>(table.every)].line) {
+      if (table.every < 0 ||
+          rules_[static_cast<size_t>(rule)].line < rules_[static_cast<size_t>(table.every)].line) {
         table.every = rule;
       }
       break;
-    case MaskForm::kZone: Keep(table.zone, ZoneKey(a), rule, rules_); break;
-    case MaskForm::kNet: Keep(table.net, NetKey(a), rule, rules_); break;
-    case MaskForm::kNodePoints: Keep(table.node_points, NodeKey(a), rule, rules_); break;
-    case MaskForm::kExact: Keep(table.exact, AddressKey(a), rule, rules_); break;
+    case MaskForm::kZone:
+      Keep(table.zone, ZoneKey(a), rule, rules_);
+      break;
+    case MaskForm::kNet:
+      Keep(table.net, NetKey(a), rule, rules_);
+      break;
+    case MaskForm::kNodePoints:
+      Keep(table.node_points, NodeKey(a), rule, rules_);
+      break;
+    case MaskForm::kExact:
+      Keep(table.exact, AddressKey(a), rule, rules_);
+      break;
   }
 }
 

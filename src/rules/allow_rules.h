@@ -26,10 +26,10 @@ namespace js {
 
 // What the allow rules look at in one message.
 struct AllowFacts {
-  std::string_view from_name;
-  std::optional<FtnAddress> origin;  // none when it cannot be made out
+  std::string_view from_name = {};
+  std::optional<FtnAddress> origin = {};  // none when it cannot be made out
   bool is_netmail = true;
-  std::string_view area;  // echomail: the area name (any case)
+  std::string_view area = {};  // echomail: the area name (any case)
 };
 
 class AllowRules {

@@ -39,12 +39,18 @@ int ReturnCounter::Count(const FtnAddress& address) const {
 
 std::string_view ReturnRefusalText(ReturnRefusal refusal) {
   switch (refusal) {
-    case ReturnRefusal::kNone: return "";
-    case ReturnRefusal::kRobotName: return "sender is a mail robot";
-    case ReturnRefusal::kNoOrigin: return "origin address unknown";
-    case ReturnRefusal::kOwnAddress: return "origin is an address of this system";
-    case ReturnRefusal::kWasReturn: return "message is itself a returned netmail";
-    case ReturnRefusal::kLimitReached: return "return limit reached for that node";
+    case ReturnRefusal::kNone:
+      return "";
+    case ReturnRefusal::kRobotName:
+      return "sender is a mail robot";
+    case ReturnRefusal::kNoOrigin:
+      return "origin address unknown";
+    case ReturnRefusal::kOwnAddress:
+      return "origin is an address of this system";
+    case ReturnRefusal::kWasReturn:
+      return "message is itself a returned netmail";
+    case ReturnRefusal::kLimitReached:
+      return "return limit reached for that node";
   }
   return "";
 }

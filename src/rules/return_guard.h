@@ -47,7 +47,7 @@ class ReturnCounter {
 };
 
 enum class ReturnRefusal {
-  kNone,         // may be returned (and was counted)
+  kNone,  // may be returned (and was counted)
   kRobotName,
   kNoOrigin,
   kOwnAddress,
