@@ -1,5 +1,6 @@
 #include "rules/allow_rules.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "rules/area_mask.h"
@@ -53,6 +54,9 @@ Status AllowRules::AddKeepArea(std::string_view mask, RuleRef ref) {
     KeepFirst(exact_areas_, std::move(upper), rule);
   } else if (wild == upper.size() - 1 && upper[wild] == '*') {
     upper.pop_back();
+    auto at = std::lower_bound(prefix_lengths_.begin(), prefix_lengths_.end(), upper.size());
+    if (at == prefix_lengths_.end() || *at != upper.size())
+      prefix_lengths_.insert(at, upper.size());
     KeepFirst(area_prefixes_, std::move(upper), rule);
   } else {
     wild_areas_.push_back({std::move(upper), rule});
@@ -71,10 +75,9 @@ const RuleRef* AllowRules::Find(const AllowFacts& facts) const {
   if (!facts.is_netmail && !rules_.empty()) {
     const std::string area = UpCaseText(facts.area);
     found = Earliest(found, Lookup(exact_areas_, area));
-    if (!area_prefixes_.empty()) {
-      for (size_t length = 0; length <= area.size(); ++length) {
-        found = Earliest(found, Lookup(area_prefixes_, area.substr(0, length)));
-      }
+    for (size_t length : prefix_lengths_) {
+      if (length > area.size()) break;
+      found = Earliest(found, Lookup(area_prefixes_, area.substr(0, length)));
     }
     for (const WildArea& wild : wild_areas_) {
       if (AreaMaskMatches(wild.mask, area)) found = Earliest(found, wild.rule);

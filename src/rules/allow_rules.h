@@ -54,6 +54,7 @@ class AllowRules {
   AddressRuleIndex addresses_;
   std::unordered_map<std::string, int> exact_areas_;
   std::unordered_map<std::string, int> area_prefixes_;  // mask "PREFIX*"
+  std::vector<size_t> prefix_lengths_;                  // each length once, ascending
   struct WildArea {
     std::string mask;
     int rule;

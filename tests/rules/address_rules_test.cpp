@@ -108,6 +108,7 @@ TEST(AllowRules, KeepAreaMasksMatchWholeAreaNamesInAnyCase) {
   ASSERT_TRUE(rules.AddKeepArea("*.SYSOP", Ref(3)).ok());     // other wildcards
   ASSERT_TRUE(rules.AddKeepArea("NET?", Ref(4)).ok());
   ASSERT_TRUE(rules.AddKeepArea("A*B*C", Ref(5)).ok());
+  ASSERT_TRUE(rules.AddKeepArea("NET1*", Ref(9)).ok());  // a prefix of another length
   EXPECT_FALSE(rules.AddKeepArea("", Ref(6)).ok());
   EXPECT_FALSE(rules.AddKeepArea("TWO WORDS", Ref(7)).ok());
   struct Case {
@@ -117,7 +118,7 @@ TEST(AllowRules, KeepAreaMasksMatchWholeAreaNamesInAnyCase) {
       {"FIDO.LOCAL", 1}, {"Fido.Local", 1}, {"FIDO.LOCAL2", 0}, {"FIDO", 0},
       {"r50.sysop", 2},  {"R50.", 2},       {"R50", 0},         {"XR50.A", 0},
       {"RU.SYSOP", 3},   {".SYSOP", 3},     {"RU.SYSOPS", 0},   {"NET1", 4},
-      {"NET", 0},        {"NET12", 0},      {"ABC", 5},         {"AXXBYYC", 5},
+      {"NET", 0},        {"NET12", 9},      {"ABC", 5},         {"AXXBYYC", 5},
       {"AXXBYYCD", 0},   {"", 0},
   };
   for (const Case& c : cases) {
