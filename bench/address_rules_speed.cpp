@@ -39,10 +39,15 @@ js::AddressMask RandomMask(std::mt19937& rng) {
   // has to try every rule, as it does for most mail.
   switch (Pick(rng, 0, 19)) {
     case 1:
-    case 2: mask = {js::MaskForm::kNet, {mask.address.zone, mask.address.net, 0, 0}}; break;
+    case 2:
+      mask = {js::MaskForm::kNet, {mask.address.zone, mask.address.net, 0, 0}};
+      break;
     case 3:
-    case 4: mask = {js::MaskForm::kNodePoints, js::NodeOf(mask.address)}; break;
-    default: break;
+    case 4:
+      mask = {js::MaskForm::kNodePoints, js::NodeOf(mask.address)};
+      break;
+    default:
+      break;
   }
   return mask;
 }

@@ -122,7 +122,8 @@ PacketZones ZonesOf(const PacketHeader& header) {
 std::optional<std::string_view> FindKludge(std::string_view text, std::string_view keyword) {
   std::optional<std::string_view> found;
   ForEachLine(text, [&](std::string_view line) {
-    if (line.size() <= keyword.size() || line[0] != '\x01' ||
+    // Byte 1, the keyword and at least one more character.
+    if (line.size() <= keyword.size() + 1 || line[0] != '\x01' ||
         line.substr(1, keyword.size()) != keyword) {
       return true;
     }
