@@ -45,17 +45,28 @@ Status MakeFailure(int result, int system_errno, std::string_view what, std::str
 
 }  // namespace
 
-bool IsDbLocked(const Status& status) { return status.code() == kDosLockViolation; }
-bool IsDbDamaged(const Status& status) { return status.code() == kDosInvalidFormat; }
-bool IsDbFull(const Status& status) { return status.code() == kDosWriteFault; }
-bool IsDbNotWritable(const Status& status) { return status.code() == kDosAccessDenied; }
+bool IsDbLocked(const Status& status) {
+  return status.code() == kDosLockViolation;
+}
+bool IsDbDamaged(const Status& status) {
+  return status.code() == kDosInvalidFormat;
+}
+bool IsDbFull(const Status& status) {
+  return status.code() == kDosWriteFault;
+}
+bool IsDbNotWritable(const Status& status) {
+  return status.code() == kDosAccessDenied;
+}
 
 // ---- SqliteStatement --------------------------------------------------------
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
+SqliteStatement::~SqliteStatement() {
+  sqlite3_finalize(statement_);
+}
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), statement_(std::exchange(other.statement_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      statement_(std::exchange(other.statement_, nullptr)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
   if (this != &other) {
@@ -114,14 +125,22 @@ std::string SqliteStatement::ColumnText(int column) const {
 
 // ---- SqliteDb ---------------------------------------------------------------
 
-SqliteDb::~SqliteDb() { sqlite3_close_v2(handle_); }
+SqliteDb::~SqliteDb() {
+  sqlite3_close_v2(handle_);
+}
 
 Status SqliteDb::Open(const std::string& path, Access access, std::unique_ptr<SqliteDb>* db) {
   int flags = SQLITE_OPEN_NOMUTEX;
   switch (access) {
-    case Access::kReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
-    case Access::kReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case Access::kReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Access::kReadWriteCreate:
+      flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      break;
+    case Access::kReadWrite:
+      flags |= SQLITE_OPEN_READWRITE;
+      break;
+    case Access::kReadOnly:
+      flags |= SQLITE_OPEN_READONLY;
+      break;
   }
   sqlite3* handle = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
@@ -149,8 +168,8 @@ Status SqliteDb::Exec(std::string_view sql) {
 
 Status SqliteDb::Prepare(std::string_view sql, SqliteStatement* statement) {
   sqlite3_stmt* prepared = nullptr;
-  const int result = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()),
-                                        &prepared, nullptr);
+  const int result =
+      sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &prepared, nullptr);
   if (result != SQLITE_OK) {
     sqlite3_finalize(prepared);
     return Failure(result, "cannot prepare a statement on");
@@ -159,8 +178,12 @@ Status SqliteDb::Prepare(std::string_view sql, SqliteStatement* statement) {
   return Status::Ok();
 }
 
-Status SqliteDb::BeginWrite() { return Exec("BEGIN IMMEDIATE"); }
-Status SqliteDb::BeginRead() { return Exec("BEGIN"); }
+Status SqliteDb::BeginWrite() {
+  return Exec("BEGIN IMMEDIATE");
+}
+Status SqliteDb::BeginRead() {
+  return Exec("BEGIN");
+}
 
 Status SqliteDb::Commit() {
   Status status = Exec("COMMIT");
@@ -177,6 +200,8 @@ void SqliteDb::Rollback() {
   (void)sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-bool SqliteDb::InTransaction() const { return sqlite3_get_autocommit(handle_) == 0; }
+bool SqliteDb::InTransaction() const {
+  return sqlite3_get_autocommit(handle_) == 0;
+}
 
 }  // namespace js
