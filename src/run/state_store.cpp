@@ -1,7 +1,8 @@
 #include "run/state_store.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "support/civil_time.h"
 
 namespace js {
 
@@ -41,34 +42,11 @@ Status Damaged(const std::string& path, std::string reason) {
                        std::move(reason));
 }
 
-// "YYYYMMDD-hhmmss" of an epoch time (UTC), for the name of a file moved
-// aside.
-std::string StampOf(int64_t epoch) {
-  const int64_t days = epoch >= 0 ? epoch / 86400 : (epoch - 86399) / 86400;
-  const int64_t seconds = epoch - days * 86400;
-  // Days since 1970-01-01 to a civil date (H. Hinnant's algorithm).
-  const int64_t z = days + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  char text[128];
-  std::snprintf(text, sizeof text, "%04lld%02lld%02lld-%02lld%02lld%02lld",
-                static_cast<long long>(year), static_cast<long long>(month),
-                static_cast<long long>(day), static_cast<long long>(seconds / 3600),
-                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
-  return text;
-}
-
 // Renames the damaged store and its companions to a free
 // "<path>.damaged-<stamp>[.N]" name; the journal goes first, so that a stop
 // halfway never leaves it beside a new database it does not belong to.
 Status MoveAside(Host& host, const std::string& path, int64_t now, std::string* moved_to) {
-  const std::string base = path + ".damaged-" + StampOf(now);
+  const std::string base = path + ".damaged-" + CompactStamp(CivilTimeOf(now));
   std::string aside = base;
   for (int n = 2; host.FileExists(aside); ++n) aside = base + "." + std::to_string(n);
   for (std::string_view companion : kCompanions) {
