@@ -37,7 +37,10 @@
 // its batch (nothing of it is kept).
 //
 // Read-only mode (--dry-run, the rule tester) reads the counts and writes
-// nothing: the batch calls succeed and store nothing.
+// nothing: the batch calls succeed and store nothing.  It cannot play back
+// the journal of a run killed mid-batch: until the next read-write open
+// does, such a store fails to open read-only with IsDbNotWritable, and is
+// left as it is.
 //
 // Time is passed in as epoch seconds (UTC); nothing here reads a clock.
 #pragma once

@@ -211,6 +211,11 @@ TEST(StateStore, KilledMidBatchLeavesThePreviousBatch) {
   ASSERT_EQ(::waitpid(pid, &wait_status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(wait_status)) << "child exit " << WEXITSTATUS(wait_status);
   EXPECT_TRUE(dir.Exists("JUNKSIFT.DB-journal"));  // it died with changes in the file
+  // A reader cannot play the journal back: it says so and touches nothing.
+  const Opened reader = OpenStore(path, StateStore::Mode::kReadOnly);
+  EXPECT_TRUE(IsDbNotWritable(reader.status)) << reader.status.message();
+  EXPECT_EQ(reader.moved_aside, "");
+  EXPECT_TRUE(dir.Exists("JUNKSIFT.DB-journal"));
 
   auto store = MustOpen(path);
   EXPECT_EQ(Count(*store, "1:2/3", "A", 1, kStart), 3);
