@@ -200,6 +200,10 @@ void SqliteDb::Rollback() {
   (void)sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+void SqliteDb::SetBusyWait(int milliseconds) {
+  sqlite3_busy_timeout(handle_, milliseconds);
+}
+
 bool SqliteDb::InTransaction() const {
   return sqlite3_get_autocommit(handle_) == 0;
 }

@@ -15,8 +15,9 @@
 //   out of memory                           kDosNotEnoughMemory
 //   anything else (an SQL mistake)          kDosInvalidFunction
 //
-// The busy timeout is 0: a database another program holds fails at once
-// with kDosLockViolation instead of waiting.
+// The busy timeout starts at 0: a database another program holds fails at
+// once with kDosLockViolation instead of waiting.  SetBusyWait allows a
+// bounded wait where the holder is known to let go soon.
 #pragma once
 
 #include <cstdint>
@@ -104,6 +105,9 @@ class SqliteDb {
   // by itself what it cannot undo here).
   void Rollback();
   bool InTransaction() const;
+  // How long a statement waits for another connection's lock before it
+  // fails with kDosLockViolation (0: not at all).
+  void SetBusyWait(int milliseconds);
 
   // A Status for the connection's last error, code as listed above.
   Status Failure(int result, std::string_view what) const;

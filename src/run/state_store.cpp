@@ -124,6 +124,7 @@ Status StateStore::Open(Host& host, const std::string& path, Mode mode, const Re
 }
 
 Status StateStore::Prepare() {
+  if (mode_ == Mode::kReadOnly) db_->SetBusyWait(kReaderWaitMs);  // a commit under way
   if (mode_ == Mode::kReadWrite) {
     // Set before anything is read, so every transaction of this
     // connection journals and syncs as the header says.
@@ -283,7 +284,12 @@ Status StateStore::Failed(Status status) {
 
 Status StateStore::BeginBatch() {
   if (!writes()) return Status::Ok();
-  return db_->BeginWrite();
+  db_->SetBusyWait(0);  // another writer: fail at once
+  Status status = db_->BeginWrite();
+  // Holding the write lock, only readers can be in the way, and no new
+  // one starts once the commit has asked for the file.
+  if (status.ok()) db_->SetBusyWait(kReaderWaitMs);
+  return status;
 }
 
 namespace {
@@ -354,7 +360,7 @@ Status StateStore::Prune(int64_t now) {
   if (!writes()) return Status::Ok();
   const int64_t first_hour = FirstHourOf(retention_.window_hours, now);
   const int64_t first_time = now - retention_.stats_days * 86400;
-  Status status = db_->BeginWrite();
+  Status status = BeginBatch();
   if (!status.ok()) return status;
   const std::pair<std::string_view, int64_t> deletes[] = {
       {"DELETE FROM origin_hours WHERE hour < ?1", first_hour},

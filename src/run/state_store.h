@@ -32,6 +32,14 @@
 //     Opened read-only, nothing is moved: the Status says damaged;
 //   - a read-only file or directory, or a full disk: IsDbNotWritable or
 //     IsDbFull.
+// Readers and the writer: a batch takes the write lock at BeginBatch and
+// fails at once when another writer holds it.  Once it holds it, writing
+// into the file (at the commit, or when the batch outgrows the cache)
+// waits up to kReaderWaitMs for readers (a --dry-run, a statistics report)
+// to finish the read they are in; a read-only store waits as long for a
+// commit under way.  Only a reader that keeps its read open longer makes
+// the batch fail, as locked.
+//
 // Every failed open or write is a Status the caller reports as one "! "
 // line and then runs without the flood rules.  A failed write abandons
 // its batch (nothing of it is kept).
@@ -103,6 +111,7 @@ class StateStore {
  public:
   enum class Mode { kReadWrite, kReadOnly };
   static constexpr std::string_view kFileName = "JUNKSIFT.DB";
+  static constexpr int kReaderWaitMs = 2000;
 
   // Opens (and creates or replaces, see above) the store at path.  In
   // read-write mode rows older than the retention are dropped here, at

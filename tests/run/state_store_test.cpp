@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host.h"
@@ -325,6 +327,29 @@ TEST(StateStore, LockedByAnotherProgramFailsAtOnce) {
   Opened reader = OpenStore(path, StateStore::Mode::kReadOnly);
   ASSERT_TRUE(reader.status.ok()) << reader.status.message();
   EXPECT_EQ(Count(*reader.store, "1:2/3", "A", 1, kStart), 1);
+}
+
+// A reader in the middle of a read when a batch commits: the commit waits
+// for it instead of failing and losing the batch.
+TEST(StateStore, BatchWaitsForAReaderToFinish) {
+  TempDir dir;
+  const std::string path = dir.Path("JUNKSIFT.DB");
+  auto store = MustOpen(path);
+  Post(*store, "1:2/3", "A", 1, kStart);
+  std::unique_ptr<SqliteDb> reader;
+  ASSERT_TRUE(SqliteDb::Open(path, SqliteDb::Access::kReadOnly, &reader).ok());
+  ASSERT_TRUE(reader->BeginRead().ok());
+  ASSERT_TRUE(reader->Exec("SELECT count(*) FROM origin_hours").ok());  // holds its read lock
+  std::thread finish([&reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    reader->Rollback();
+  });
+  Status status = store->BeginBatch();
+  if (status.ok()) status = store->RecordMessage("1:2/3", "A", 1, kStart);
+  if (status.ok()) status = store->CommitBatch();
+  finish.join();
+  EXPECT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(Count(*store, "1:2/3", "A", 1, kStart), 2);
 }
 
 // Read-only mode: the counts are read, the batch calls succeed, and the
