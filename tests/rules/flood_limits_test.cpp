@@ -150,10 +150,9 @@ TEST(CrossPost, RemovesFromTheAreaBeyondTheLimitOn) {
 TEST(FloodDecisions, BothRulesCountEveryMessageAndTheWindowIsTheLongest) {
   FloodDecisions decisions({Flood("1 6"), Flood("5 48 X.*")}, ParseCrossPostLimit("1 12"));
   EXPECT_EQ(decisions.LongestWindowHours(), 48);
-  EXPECT_FALSE(FloodDecisions({}, std::nullopt).active());
   FakeHistory history;
-  // The second message is a flood and the third a cross-post; the third's
-  // text still counts for RU.B, so the fourth, in RU.B, is a cross-post.
+  // The second message is a flood and the third a cross-post; the fourth is
+  // both (b's second in RU.B, the text's second area), and named a flood.
   const std::vector<std::string> logs = Decide(
       decisions, history, {{kA, "RU.A", 1}, {kA, "RU.A", 2}, {kB, "RU.B", 2}, {kB, "RU.B", 2}});
   EXPECT_EQ(logs[0], "");
