@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "ftn/ftn_address.h"
-#include "support/text.h"
+#include "support/number_text.h"
 
 namespace js {
 

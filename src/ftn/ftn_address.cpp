@@ -1,6 +1,6 @@
 #include "ftn/ftn_address.h"
 
-#include "support/text.h"
+#include "support/number_text.h"
 
 namespace js {
 

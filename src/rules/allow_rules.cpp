@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "rules/area_mask.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace js {
 

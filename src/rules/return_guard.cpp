@@ -6,7 +6,7 @@
 
 #include "ftn/ftn_address.h"
 #include "rules/rules.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace js {
 
