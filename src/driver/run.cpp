@@ -16,6 +16,7 @@
 #include "platform/dry_run_host.h"
 #include "platform/large_block.h"
 #include "rules/kill_rules.h"
+#include "rules/message_rules.h"
 #include "run/highest_spam.h"
 #include "run/run_lock.h"
 #include "run/run_record.h"
@@ -156,8 +157,8 @@ bool CheckNetmailDir(Host& host, const Configuration& config, RunRecord& record)
 
 // Rules a character set cannot hold, one line each: they decide what is
 // removed from mail in that set.
-void LogRuleProblems(const KillRules& rules, Output& output) {
-  for (const ConfigProblem& problem : rules.problems()) {
+void LogRuleProblems(const std::vector<ConfigProblem>& problems, Output& output) {
+  for (const ConfigProblem& problem : problems) {
     output.LogLine(false, problem.line == 0 ? "! " + problem.why
                                             : "! Configuration line " + NumberText(problem.line) +
                                                   ": " + problem.why);
@@ -373,7 +374,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     record.output.WriteLogBanner("Opened");
   }
   if (!problems.empty()) record.output.LogLine(false, NotTakenLine(LinesNotTaken(problems)));
-  LogRuleProblems(early.rules, record.output);
+  LogRuleProblems(early.rules.problems(), record.output);
+  LogRuleProblems(early.message_rules.problems(), record.output);
   WriteStartLines(early, record.output);
   SplitMask(home_dir, early.args[0], builder);
   builder.SetNetmailDirMissing(CheckNetmailDir(host, config, record));
@@ -447,13 +449,19 @@ int CheckConfiguration(Host& host, const Place& place) {
   Configuration config;
   std::vector<ConfigProblem> problems;
   if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
+  {
+    MessageRules message_rules;  // address masks that do not parse
+    message_rules.Build(config);
+    problems.insert(problems.end(), message_rules.problems().begin(),
+                    message_rules.problems().end());
+  }
   if (config.CharsetsNamed()) {  // rules the character sets cannot hold
     KillRules rules;
     rules.Build(config);
     problems.insert(problems.end(), rules.problems().begin(), rules.problems().end());
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const ConfigProblem& a, const ConfigProblem& b) { return a.line < b.line; });
   }
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const ConfigProblem& a, const ConfigProblem& b) { return a.line < b.line; });
   WriteScreenLines(console, CheckReportLines(place.config_path, problems, config));
   return problems.empty() ? 0 : kExitConfiguration;
 }

@@ -119,6 +119,11 @@ TEST(CheckReport, ProblemsWithLineNumbersThenTableCounts) {
       "AREAKILL        0 of 50",
       "KILLKLUDGE      0 of 10",
       "KILLTEXT        3 of 1000",
+      "KILLADDR        0 of 100000",
+      "KILLTOADDR      0 of 100000",
+      "KEEPFROM        0 of 100000",
+      "KEEPADDR        0 of 100000",
+      "KEEPAREA        0 of 100000",
       "/etc/js.cfg: 2 lines not taken as written",
   };
   EXPECT_EQ(lines, expected);
