@@ -12,7 +12,8 @@ namespace {
 
 void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
                      const PacketJob& job, size_t k, const PackedMessage& message,
-                     const MatchResult& match, bool removed, std::string* area_label) {
+                     const MatchResult& match, const AddressKillMatch& address, bool removed,
+                     std::string* area_label) {
   Output& out = record.output;
   out.LogLine(false, "  " + RepeatChar('-', 58));
   Status status = out.WriteReportLine("");
@@ -30,6 +31,9 @@ void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
                 "  Keyword      : KLUDGEKILL \"" + MailFieldText(match.matched_kludge) + "\"");
   }
   if (match.text) out.LogLine(false, "  Keyword      : KILLTEXT \"" + match.matched_text + "\"");
+  for (const RuleRef* rule : {address.origin_rule, address.destination_rule}) {
+    if (rule != nullptr) out.LogLine(false, "  Keyword      : " + RuleRefText(*rule));
+  }
 
   size_t position = 0;
   *area_label = MailFieldText(AreaLabel(message, &position));
@@ -69,7 +73,8 @@ void SoundMatch(Host& host, const Configuration& config, RunRecord& record) {
 
 void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                  RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                 const PackedMessage& message, const MatchResult& match) {
+                 const PackedMessage& message, const MatchResult& match,
+                 const AddressKillMatch& address) {
   const Configuration& config = settings.config;
   // A protected sender's message (a mail robot's) stays in the packet
   // unless a KILLKLUDGE rule matched it.
@@ -83,7 +88,7 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
   }
 
   std::string area_label;
-  LogRemovalBlock(host, settings, record, job, k, message, match, removed, &area_label);
+  LogRemovalBlock(host, settings, record, job, k, message, match, address, removed, &area_label);
 
   RepackEntry entry;
   const SpamFiling filing = archive.FileSpamPacket(job, k, &entry.spam_path,
@@ -124,6 +129,25 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
   archive.AddRepackEntry(entry, filing);
 
   SoundMatch(host, config, record);
+}
+
+void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                     RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
+                     const PackedMessage& message, const MatchResult& match) {
+  const MessageRules& rules = settings.message_rules;
+  if (rules.empty()) {  // the kill tables alone decide
+    if (match.any()) HandleMatch(host, settings, inbound, record, job, archive, k, message, match);
+    return;
+  }
+  const MessageDecision decision = rules.Decide(message, match, ZonesOf(job.header));
+  if (decision.remove) {
+    HandleMatch(host, settings, inbound, record, job, archive, k, message, match, decision.address);
+  } else if (decision.kept_by != nullptr) {
+    std::string area_label;
+    LogRemovalBlock(host, settings, record, job, k, message, match, decision.address, false,
+                    &area_label);
+    record.output.LogLine(true, "  Action       : Kept by " + RuleRefText(*decision.kept_by));
+  }
 }
 
 }  // namespace js
