@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "filter/netmail_return.h"
+#include "filter/safe_return.h"
 #include "ftn/packet_header.h"
 #include "support/text.h"
 
@@ -108,7 +108,7 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
     SoundMatch(host, config, record);
     return;
   }
-  if (match.is_netmail && config.net_return) ReturnNetmail(host, settings, record, message);
+  if (match.is_netmail && config.net_return) ReturnIfSafe(host, settings, record, job, message);
 
   entry.spam_name = ZeroPadNumber(entry.number, 8) + ".PKT";
   entry.area_label = area_label;

@@ -157,5 +157,48 @@ TEST_F(AddressAllowFilterTest, AKeepAreaAreaIsNotTested) {
   EXPECT_TRUE(Logged("  " + dir.Path("mail/a.pkt") + " : Deleted message 2"));
 }
 
+// Fifty forged netmails from one node: the first RETURNLIMIT are
+// answered, each of the rest is logged as not returned.
+TEST_F(AddressAllowFilterTest, ReturnsStopAtTheLimitPerNode) {
+  for (const int limit : {3, 5}) {
+    SCOPED_TRACE(limit);
+    std::filesystem::remove_all(dir.Path("netmail"));
+    dir.MakeDir("netmail");
+    Configure({"ADDRESS 2:236/200", "NETRETURN", "KILLSUBJECT N Buy now",
+               "RETURNLIMIT " + std::to_string(limit)});
+    ctx.record.return_guard.reset();  // a new run
+    std::vector<PktMessage> forged;
+    for (int i = 0; i < 50; ++i) {
+      PktMessage m = Netmail("Forger", 666, 13, "Cheap pills\r");
+      m.subject = "Buy now";
+      forged.push_back(m);
+    }
+    const size_t before =
+        CountLogged("  Action       : Netmail not returned, return limit reached for that node");
+    Filter("forged" + std::to_string(limit) + ".pkt", MakePacket(forged));
+    EXPECT_EQ(Returned(), static_cast<size_t>(limit));
+    EXPECT_EQ(
+        CountLogged("  Action       : Netmail not returned, return limit reached for that node") -
+            before,
+        50u - static_cast<size_t>(limit));
+  }
+}
+
+TEST_F(AddressAllowFilterTest, NoReturnToRobotsOurselvesUnknownOriginsOrReturns) {
+  Configure({"ADDRESS 2:236/200", "AKA 2:236/201", "NETRETURN", "KILLTEXT N pills"});
+  PktMessage robot = Netmail("Mailer-Daemon", 5030, 1, "pills\r");
+  PktMessage ours = Netmail("Sysop", 236, 201, "pills\r");
+  PktMessage unknown = Netmail("Somebody", 5030, 1, "\x01INTL 2:236/200 garbage\rpills\r");
+  PktMessage a_return = Netmail("Somebody", 5030, 1, "pills\r--- Junksift 1.5\r");
+  PktMessage stranger = Netmail("Somebody", 5030, 1, "pills\r");
+  Filter("a.pkt", MakePacket({robot, ours, unknown, a_return, stranger}));
+  EXPECT_EQ(Returned(), 1u);
+  for (const char* why : {"sender is a mail robot", "origin is an address of this system",
+                          "origin address unknown", "message is itself a returned netmail"}) {
+    EXPECT_TRUE(Logged(std::string("  Action       : Netmail not returned, ") + why)) << why;
+  }
+  EXPECT_EQ(CountLogged("  Action       : Netmail was returned"), 1u);
+}
+
 }  // namespace
 }  // namespace js

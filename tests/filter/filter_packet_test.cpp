@@ -260,13 +260,17 @@ TEST_F(FilterTest, ProtectedSenderStaysUnlessAKludgeRuleMatched) {
   EXPECT_EQ(dir.Read("mail/robot2.pkt"), MakePacket({Ham()}));
   EXPECT_EQ(ctx.record.counters.spam_count, 1);
   EXPECT_TRUE(ctx.bundle_changed);
-  EXPECT_TRUE(dir.Exists("netmail/1.msg"));
+  // Removed, but a robot is never answered.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("netmail")));
   EXPECT_NE(Spammed("REPACK.BAT").find("IF NOT .%1==.2 GOTO MSG3"), std::string::npos);
   log = Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "  " + dir.Path("mail/robot2.pkt") + " : Deleted message 2"),
             log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "  Keyword      : KILLFROM"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "  Keyword      : KLUDGEKILL \"PID: Robot 1.0\""),
+            log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "  Action       : Netmail not returned, sender is a mail robot"),
             log.end());
 }
 
