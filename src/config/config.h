@@ -59,13 +59,17 @@ struct AreaRule {
 };
 
 constexpr size_t kAreaNameMax = 60;
-constexpr size_t kKillFromCapacity = 50, kKillToCapacity = 50,
-                 kKillSubjectCapacity = 50, kAreaKillCapacity = 50,
-                 kKillKludgeCapacity = 10, kKillTextCapacity = 1000;
+// How many rules each table takes: far beyond any real list, the bound
+// only keeps a runaway generated file from eating the machine's memory.
+// The tables grow with the rules they hold.
+constexpr size_t kRuleTableCapacity = 100000;
+constexpr size_t kKillFromCapacity = kRuleTableCapacity, kKillToCapacity = kRuleTableCapacity,
+                 kKillSubjectCapacity = kRuleTableCapacity, kAreaKillCapacity = kRuleTableCapacity,
+                 kKillKludgeCapacity = kRuleTableCapacity, kKillTextCapacity = kRuleTableCapacity;
 // Address and allow rules: masks and names are kept as written (upper
 // case) up to this many characters; the rules layer reads them.
 constexpr size_t kAddressMaskMax = 80;
-constexpr size_t kAddressRuleCapacity = 100000, kAllowRuleCapacity = 100000;
+constexpr size_t kAddressRuleCapacity = 100000, kAllowRuleCapacity = 100000;  // as kRuleTableCapacity
 constexpr int32_t kDefaultReturnLimit = 3;
 constexpr size_t kCommandMax = 40;
 // Field size of a directory or file setting in the DOS program.  Host

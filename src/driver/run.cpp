@@ -38,6 +38,7 @@ constexpr int kFarewellAttribute = 11;
 constexpr int kBannerAttribute = 113;
 
 constexpr size_t kKillTextBlockSize = 62002;
+constexpr size_t kKillTextBlockRecords = 1000;
 constexpr size_t kPacketBufferSize = 65000;
 constexpr size_t kMessageBufferSize = 65000;
 
@@ -48,14 +49,17 @@ struct LargeBuffers {
   LargeBlock message_buffer;   // 65,000 bytes
 };
 
-// Lays the KILLTEXT table out in its block: a 16-bit count, then 1000
-// records of the scope byte and a 61-byte text field (length + 60).
+// Lays the first 1000 KILLTEXT rules out in their block, as the swapped-out
+// image has always held them: a 16-bit count of the records stored, then
+// 1000 records of the scope byte and a 61-byte text field (length + 60).
+// Nothing outside the program reads the block; the rules themselves live
+// in the run's tables, which hold every rule.
 void StoreKillTextBlock(const std::vector<TextRule>& rules, LargeBlock* block) {
   uint8_t* p = block->data();
-  const auto count = static_cast<uint16_t>(rules.size());
+  const auto count = static_cast<uint16_t>(std::min(rules.size(), kKillTextBlockRecords));
   p[0] = static_cast<uint8_t>(count);
   p[1] = static_cast<uint8_t>(count >> 8);
-  for (size_t i = 0; i < rules.size() && i < kKillTextCapacity; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     uint8_t* record = p + 2 + i * 62;
     record[0] = rules[i].scope;
     const std::string text = Cut(rules[i].text, kTextRuleMax);

@@ -105,7 +105,7 @@ TEST(ChooseHome, CannotEnterTheInstalledDefaultNamesTheConfigMissingBesideThePro
 TEST(CheckReport, ProblemsWithLineNumbersThenTableCounts) {
   Configuration config;
   config.kill_from.resize(50);
-  config.kill_text.resize(3);
+  config.kill_text.resize(100000);
   const std::vector<std::string> lines =
       CheckReportLines("/etc/js.cfg", {{2, "unknown keyword KILFROM"}, {2, "more"}, {9, "x"}},
                        config);
@@ -113,17 +113,17 @@ TEST(CheckReport, ProblemsWithLineNumbersThenTableCounts) {
       "/etc/js.cfg:2: unknown keyword KILFROM",
       "/etc/js.cfg:2: more",
       "/etc/js.cfg:9: x",
-      "KILLFROM       50 of 50",
-      "KILLTO          0 of 50",
-      "KILLSUBJECT     0 of 50",
-      "AREAKILL        0 of 50",
-      "KILLKLUDGE      0 of 10",
-      "KILLTEXT        3 of 1000",
-      "KILLADDR        0 of 100000",
-      "KILLTOADDR      0 of 100000",
-      "KEEPFROM        0 of 100000",
-      "KEEPADDR        0 of 100000",
-      "KEEPAREA        0 of 100000",
+      "KILLFROM         50 of 100000",
+      "KILLTO            0 of 100000",
+      "KILLSUBJECT       0 of 100000",
+      "AREAKILL          0 of 100000",
+      "KILLKLUDGE        0 of 100000",
+      "KILLTEXT     100000 of 100000",
+      "KILLADDR          0 of 100000",
+      "KILLTOADDR        0 of 100000",
+      "KEEPFROM          0 of 100000",
+      "KEEPADDR          0 of 100000",
+      "KEEPAREA          0 of 100000",
       "/etc/js.cfg: 2 lines not taken as written",
   };
   EXPECT_EQ(lines, expected);
