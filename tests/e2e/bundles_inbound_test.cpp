@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,6 +136,7 @@ TEST_F(BundleRun, InboundHandsSkippedPacketsOverUnfiltered) {
     subjects.push_back(i % 3 == 0 ? kJunkSubject : "Hello " + std::to_string(i));
     if (i % 3 != 0) hello.push_back(subjects.back());
   }
+  std::sort(hello.begin(), hello.end());  // as SubjectsOf gives them
   const std::string big = PacketOf(subjects);
   const std::string no_message = PacketHeaderBytes() + "no message here";
   ZipBundle(prog, "0001F00D.MO0",
