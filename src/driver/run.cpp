@@ -7,6 +7,7 @@
 #include "config/config_reader.h"
 #include "driver/check.h"
 #include "driver/command_line.h"
+#include "driver/explain.h"
 #include "driver/home.h"
 #include "driver/mail_parts.h"
 #include "driver/screen_texts.h"
@@ -470,6 +471,27 @@ int CheckConfiguration(Host& host, const Place& place) {
   return problems.empty() ? 0 : kExitConfiguration;
 }
 
+// junksift --explain: the configuration's rules over the files named,
+// nothing written (driver/explain.h).
+int ExplainConfigured(Host& host, const Place& place, const CommandLine& cl) {
+  Console& console = host.console();
+  std::vector<std::string> files;
+  const std::string start = host.CurrentDir();
+  for (const std::string& file : cl.params) files.push_back(ExpandPath(start, file));
+  if (!host.ChangeDir(place.home.dir).ok()) {  // relative paths are taken from there
+    WriteProblem(console, NoHomeLines(place));
+    return kExitConfiguration;
+  }
+  Configuration config;
+  std::vector<ConfigProblem> problems;
+  if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
+  KillRules rules;
+  rules.Build(config);
+  MessageRules message_rules;
+  message_rules.Build(config);
+  return ExplainFiles(host, config, rules, message_rules, files, cl.verbose);
+}
+
 }  // namespace
 
 int RunJunksift(Host& host, const std::vector<std::string>& args) {
@@ -490,6 +512,7 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   }
   console.SetQuiet(cl.quiet);
   if (cl.check) return CheckConfiguration(host, FindPlace(host, cl));
+  if (cl.explain) return ExplainConfigured(host, FindPlace(host, cl), cl);
   if (args.empty()) {  // no word at all: the banner and the usage text
     WriteBanner(console);
     WriteScreenLines(console, UsageLines());

@@ -1,6 +1,7 @@
 #include "filter/handle_match.h"
 
 #include <string>
+#include <vector>
 
 #include "filter/safe_return.h"
 #include "ftn/packet_header.h"
@@ -22,17 +23,8 @@ void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
   }
   out.LogLine(false, "  " + job.packet_name + (removed ? " : Deleted message " : " : Kept message ") +
                          NumberText(static_cast<int32_t>(k)));
-  if (match.from) out.LogLine(false, "  Keyword      : KILLFROM");
-  if (match.to) out.LogLine(false, "  Keyword      : KILLTO");
-  if (match.subject) out.LogLine(false, "  Keyword      : KILLSUBJECT");
-  if (match.area) out.LogLine(false, "  Keyword      : AREAKILL");
-  if (match.kludge) {
-    out.LogLine(false,
-                "  Keyword      : KLUDGEKILL \"" + MailFieldText(match.matched_kludge) + "\"");
-  }
-  if (match.text) out.LogLine(false, "  Keyword      : KILLTEXT \"" + match.matched_text + "\"");
-  for (const RuleRef* rule : {address.origin_rule, address.destination_rule}) {
-    if (rule != nullptr) out.LogLine(false, "  Keyword      : " + RuleRefText(*rule));
+  for (const std::string& rule : MatchedRuleTexts(match, address)) {
+    out.LogLine(false, "  Keyword      : " + rule);
   }
 
   size_t position = 0;
@@ -49,6 +41,21 @@ void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
 }
 
 }  // namespace
+
+std::vector<std::string> MatchedRuleTexts(const MatchResult& match,
+                                          const AddressKillMatch& address) {
+  std::vector<std::string> rules;
+  if (match.from) rules.push_back("KILLFROM");
+  if (match.to) rules.push_back("KILLTO");
+  if (match.subject) rules.push_back("KILLSUBJECT");
+  if (match.area) rules.push_back("AREAKILL");
+  if (match.kludge) rules.push_back("KLUDGEKILL \"" + MailFieldText(match.matched_kludge) + "\"");
+  if (match.text) rules.push_back("KILLTEXT \"" + match.matched_text + "\"");
+  for (const RuleRef* rule : {address.origin_rule, address.destination_rule}) {
+    if (rule != nullptr) rules.push_back(RuleRefText(*rule));
+  }
+  return rules;
+}
 
 void AlarmSweep(Host& host) {
   for (int f = 800; f <= 1200; ++f) {

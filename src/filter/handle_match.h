@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "filter/inbound.h"
 #include "filter/packet_job.h"
@@ -52,6 +54,12 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
 void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                      RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                      const PackedMessage& message, const MatchResult& match);
+
+// The rules that hit a message as its removal block names them, one text
+// each ("KILLFROM", "KLUDGEKILL \"line\"", "KILLADDR \"2:5020/*\" (line 3)"),
+// in the block's order.
+std::vector<std::string> MatchedRuleTexts(const MatchResult& match,
+                                          const AddressKillMatch& address = {});
 
 // The alarm: f = 800 .. 1200 Hz, each 2 ms, interleaved with 1500 - f Hz
 // for 2 ms, then silence (about 1.6 seconds).

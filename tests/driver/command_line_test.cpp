@@ -33,6 +33,12 @@ TEST(CommandLine, TakesOptionsBeforeTheMask) {
   EXPECT_TRUE(cl.params.empty());
   // The switch may stand inside a longer word, in any case.
   EXPECT_TRUE(ParseCommandLine({"/m/*.pkt", "x/Inbound-mode"}, &cl, &problems));
+  // --explain takes any number of files, which are no mask.
+  ASSERT_TRUE(
+      ParseCommandLine({"-v", "--explain", "/m/a.pkt", "/m/b.pkt", "c.mo1"}, &cl, &problems));
+  EXPECT_TRUE(cl.explain);
+  EXPECT_TRUE(cl.verbose);
+  EXPECT_EQ(cl.params, (std::vector<std::string>{"/m/a.pkt", "/m/b.pkt", "c.mo1"}));
   // Help wins over anything else on the line.
   ASSERT_TRUE(ParseCommandLine({"--help", "/m/a.pkt", "/INBOUD"}, &cl, &problems));
   EXPECT_TRUE(cl.help);
@@ -52,6 +58,8 @@ TEST(CommandLine, RefusesWordsThatCannotBeMeant) {
       {{"/m/a.pkt", "/m/b.pkt"}, "Quote the mask"},  // the shell expanded it
       {{"--check", "--dry-run"}, "do not go together"},
       {{"--home"}, "option --home needs a value"},
+      {{"--explain"}, "--explain needs the packets or bundles"},
+      {{"--explain", "--check", "a.pkt"}, "--explain goes with neither"},
   };
   for (const Case& c : cases) {
     CommandLine cl;
