@@ -69,7 +69,8 @@ constexpr size_t kKillFromCapacity = kRuleTableCapacity, kKillToCapacity = kRule
 // Address and allow rules: masks and names are kept as written (upper
 // case) up to this many characters; the rules layer reads them.
 constexpr size_t kAddressMaskMax = 80;
-constexpr size_t kAddressRuleCapacity = 100000, kAllowRuleCapacity = 100000;  // as kRuleTableCapacity
+constexpr size_t kAddressRuleCapacity = 100000,
+                 kAllowRuleCapacity = 100000;  // as kRuleTableCapacity
 constexpr int32_t kDefaultReturnLimit = 3;
 constexpr size_t kCommandMax = 40;
 // Field size of a directory or file setting in the DOS program.  Host
