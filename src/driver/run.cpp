@@ -454,16 +454,16 @@ int CheckConfiguration(Host& host, const Place& place) {
   Configuration config;
   std::vector<ConfigProblem> problems;
   if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
-  {
-    MessageRules message_rules;  // address masks that do not parse
-    message_rules.Build(config);
-    problems.insert(problems.end(), message_rules.problems().begin(),
-                    message_rules.problems().end());
-  }
+  KillRules rules;
   if (config.CharsetsNamed()) {  // rules the character sets cannot hold
-    KillRules rules;
     rules.Build(config);
     problems.insert(problems.end(), rules.problems().begin(), rules.problems().end());
+  }
+  {
+    MessageRules message_rules;  // address masks that do not parse
+    message_rules.Build(config, config.CharsetsNamed() ? &rules : nullptr);
+    problems.insert(problems.end(), message_rules.problems().begin(),
+                    message_rules.problems().end());
   }
   std::stable_sort(problems.begin(), problems.end(),
                    [](const ConfigProblem& a, const ConfigProblem& b) { return a.line < b.line; });
@@ -488,7 +488,7 @@ int ExplainConfigured(Host& host, const Place& place, const CommandLine& cl) {
   KillRules rules;
   rules.Build(config);
   MessageRules message_rules;
-  message_rules.Build(config);
+  message_rules.Build(config, &rules);
   return ExplainFiles(host, config, rules, message_rules, files, cl.verbose);
 }
 

@@ -1,6 +1,7 @@
 #include "rules/message_rules.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace js {
@@ -13,8 +14,9 @@ RuleRef RefOf(const TextRule& rule, std::string_view keyword) {
 
 }  // namespace
 
-void MessageRules::Build(const Configuration& config) {
+void MessageRules::Build(const Configuration& config, const KillRules* folding) {
   *this = MessageRules();
+  if (folding != nullptr && config.CharsetsNamed()) folding_ = folding;
   auto note = [this](const TextRule& rule, const Status& status) {
     if (!status.ok())
       problems_.push_back(ConfigProblem{rule.line, status.message() + ": rule left out"});
@@ -23,8 +25,21 @@ void MessageRules::Build(const Configuration& config) {
     note(rule, kill_.AddKillAddr(rule.scope, rule.text, RefOf(rule, "KILLADDR")));
   for (const TextRule& rule : config.kill_to_addr)
     note(rule, kill_.AddKillToAddr(rule.scope, rule.text, RefOf(rule, "KILLTOADDR")));
-  for (const TextRule& rule : config.keep_from)
-    allow_.AddKeepFrom(rule.text, RefOf(rule, "KEEPFROM"));
+  for (const TextRule& rule : config.keep_from) {
+    if (folding_ == nullptr) {
+      allow_.AddKeepFrom(rule.text, RefOf(rule, "KEEPFROM"));
+      continue;
+    }
+    std::optional<std::u32string> name = folding_->FoldedRuleText(rule.written, kNameRuleMax);
+    if (!name) {
+      problems_.push_back(ConfigProblem{
+          rule.line, "KEEPFROM name is no valid " + std::string(CharsetName(config.RuleCharset())) +
+                         ": rule left out"});
+      continue;
+    }
+    folded_refs_.push_back(RefOf(rule, "KEEPFROM"));
+    folded_names_.emplace(std::move(*name), folded_refs_.size() - 1);
+  }
   for (const TextRule& rule : config.keep_addr)
     note(rule, allow_.AddKeepAddr(rule.text, RefOf(rule, "KEEPADDR")));
   for (const TextRule& rule : config.keep_area)
@@ -54,6 +69,13 @@ MessageDecision MessageRules::Decide(const PackedMessage& message, const MatchRe
                                                                  .origin = decision.origin.address,
                                                                  .is_netmail = net,
                                                                  .area = kill.area_name});
+  if (!folded_names_.empty()) {
+    auto it = folded_names_.find(folding_->FoldedField(message, message.from_name));
+    if (it != folded_names_.end()) {
+      const RuleRef* by_name = &folded_refs_[it->second];
+      if (allow == nullptr || by_name->line < allow->line) allow = by_name;
+    }
+  }
   const RuleVerdict verdict = DecideMessage(kill, decision.address, allow);
   decision.remove = verdict.remove;
   decision.kept_by = verdict.kept_by;

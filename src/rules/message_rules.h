@@ -11,6 +11,8 @@
 // lines it did not take.  Pure: no file or console access.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "config/config.h"
@@ -19,6 +21,7 @@
 #include "ftn/packed_message.h"
 #include "rules/address_kill_rules.h"
 #include "rules/allow_rules.h"
+#include "rules/kill_rules.h"
 #include "rules/rules.h"
 
 namespace js {
@@ -36,8 +39,13 @@ struct MessageDecision {
 class MessageRules {
  public:
   // Reads the address and allow rules of config (which may go away
-  // afterwards: the rules keep their own copies).
-  void Build(const Configuration& config);
+  // afterwards: the rules keep their own copies).  folding: the kill
+  // rules of the same configuration, which must outlive this object;
+  // with character sets KEEPFROM compares names as they fold them (a name
+  // that is no valid text of the configuration's set is left out, named
+  // in problems()).  Without folding, or without character sets, names
+  // compare through the program's upper-case table.
+  void Build(const Configuration& config, const KillRules* folding = nullptr);
 
   // Masks that do not parse, one problem each, in the order of the file.
   const std::vector<ConfigProblem>& problems() const { return problems_; }
@@ -46,7 +54,9 @@ class MessageRules {
   // be decided here, also one no other kill rule hit.
   bool HasAddressKills() const { return !kill_.empty(); }
   // True when there is no address or allow rule at all.
-  bool empty() const { return kill_.empty() && allow_.empty() && areas_.empty(); }
+  bool empty() const {
+    return kill_.empty() && allow_.empty() && areas_.empty() && folded_names_.empty();
+  }
 
   // Decides one message.  kill: what the kill rule tables found (its
   // is_netmail and area_name tell the message's kind and area); zones:
@@ -60,6 +70,11 @@ class MessageRules {
   AddressKillRules kill_;
   AllowRules allow_;  // KEEPFROM, KEEPADDR
   AllowRules areas_;  // KEEPAREA
+  // KEEPFROM names folded in their sets (with character sets only); the
+  // earliest rule of each name.
+  const KillRules* folding_ = nullptr;
+  std::vector<RuleRef> folded_refs_;
+  std::unordered_map<std::u32string, size_t> folded_names_;
   std::vector<ConfigProblem> problems_;
 };
 

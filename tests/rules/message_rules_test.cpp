@@ -9,6 +9,7 @@
 #include "config/config_reader.h"
 #include "rules/kill_rules.h"
 #include "rules/message_rules.h"
+#include "testing/charset_text.h"
 
 namespace js {
 namespace {
@@ -130,6 +131,29 @@ TEST(MessageRules, BadMasksAreLeftOutAndNamedWithTheirLine) {
   EXPECT_EQ(lines, (std::vector<int>{2, 3, 4}));
   EXPECT_TRUE(rules.HasAddressKills());
   EXPECT_TRUE(MessageRules().empty());
+}
+
+// With character sets KEEPFROM compares names as KILLFROM does: the rule
+// read in the configuration's set, the sender in the message's.
+TEST(MessageRules, KeepFromFoldsNamesInTheirCharacterSets) {
+  const Configuration config = Config({"CHARSET CP866", "CONFIGCHARSET UTF-8", "KILLTEXT B pills",
+                                       "KEEPFROM Иван Петров", "KEEPFROM \xff\xfe"});
+  KillRules kill;
+  kill.Build(config);
+  MessageRules rules;
+  rules.Build(config, &kill);
+  ASSERT_EQ(rules.problems().size(), 1u);
+  EXPECT_EQ(rules.problems()[0].line, 5);
+
+  PackedMessage m =
+      Echo("RU.TALK", *testing::InCharset(Charset::kCp866, "ИВАН ПЕТРОВ"), "2:5020/1");
+  m.text.insert(m.text.find("Buy"), "pills ");
+  const MessageDecision kept = rules.Decide(m, kill.Test(m), PacketZones{2, 2});
+  EXPECT_FALSE(kept.remove);
+  ASSERT_NE(kept.kept_by, nullptr);
+  EXPECT_EQ(kept.kept_by->line, 4);
+  m.from_name = *testing::InCharset(Charset::kCp866, "Иван Сидоров");
+  EXPECT_TRUE(rules.Decide(m, kill.Test(m), PacketZones{2, 2}).remove);
 }
 
 }  // namespace
