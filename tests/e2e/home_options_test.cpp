@@ -169,7 +169,8 @@ TEST(Check, FindsEachTypoWithItsLineNumber) {
   // The reader's lines are counted; the mask is named on its own line.
   EXPECT_TRUE(Contains(TempDir::ReadFile(prog.prog("JUNKSIFT.LOG")),
                        "SPAM | ! 2 configuration lines not taken; see junksift --check\r\n"));
-  EXPECT_TRUE(Contains(TempDir::ReadFile(prog.prog("JUNKSIFT.LOG")), "SPAM | ! Configuration line 53: "));
+  EXPECT_TRUE(
+      Contains(TempDir::ReadFile(prog.prog("JUNKSIFT.LOG")), "SPAM | ! Configuration line 53: "));
 
   prog.WriteConfig("KILLFROM N Spam King\r\n");
   r = prog.Run({"--check"});
