@@ -46,6 +46,9 @@
 
 namespace {
 
+// The KILLTEXT phrases of the corpus's configuration.
+constexpr size_t kCorpusPhrases = 1000;
+
 // SplitMix64: small, fast and the same on every platform.
 class Random {
  public:
@@ -260,7 +263,7 @@ Rules MakeRules(Random& rng, const MailSet& set) {
     tails_nat.push_back(set.named() ? s : ToDos(s));
     (IsCyrillic(s) ? tails_cyrillic : tails_latin).push_back(s);
   }
-  while (rules.phrases.size() < js::kKillTextCapacity) {
+  while (rules.phrases.size() < kCorpusPhrases) {
     bool national = rng.Percent(12);
     std::string phrase = national ? rng.Pick(stems_nat) : rng.Pick(stems);
     const std::vector<std::string>& own_tails =

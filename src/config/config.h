@@ -59,9 +59,19 @@ struct AreaRule {
 };
 
 constexpr size_t kAreaNameMax = 60;
-constexpr size_t kKillFromCapacity = 50, kKillToCapacity = 50,
-                 kKillSubjectCapacity = 50, kAreaKillCapacity = 50,
-                 kKillKludgeCapacity = 10, kKillTextCapacity = 1000;
+// How many rules each table takes: far beyond any real list, the bound
+// only keeps a runaway generated file from eating the machine's memory.
+// The tables grow with the rules they hold.
+constexpr size_t kRuleTableCapacity = 100000;
+constexpr size_t kKillFromCapacity = kRuleTableCapacity, kKillToCapacity = kRuleTableCapacity,
+                 kKillSubjectCapacity = kRuleTableCapacity, kAreaKillCapacity = kRuleTableCapacity,
+                 kKillKludgeCapacity = kRuleTableCapacity, kKillTextCapacity = kRuleTableCapacity;
+// Address and allow rules: masks and names are kept as written (upper
+// case) up to this many characters; the rules layer reads them.
+constexpr size_t kAddressMaskMax = 80;
+constexpr size_t kAddressRuleCapacity = 100000,
+                 kAllowRuleCapacity = 100000;  // as kRuleTableCapacity
+constexpr int32_t kDefaultReturnLimit = 3;
 constexpr size_t kCommandMax = 40;
 // Field size of a directory or file setting in the DOS program.  Host
 // paths are kept whole: a cut path would name another file.
@@ -86,6 +96,14 @@ struct Configuration {
   // reported as stale (the node is still left alone); 0: never.
   int32_t busy_timeout_hours = 12;
   FtnAddress own_address;
+  // Every address of this system: each ADDRESS line's and each AKA line's,
+  // in the order of the file (own_address is the last ADDRESS).
+  std::vector<FtnAddress> own_addresses;
+  // RETURNLIMIT: at most this many returned netmails per node in one run.
+  int32_t return_limit = kDefaultReturnLimit;
+  // RETURNHEADERS: a return quotes the header lines and the first ten
+  // text lines only.
+  bool return_headers = false;
   // Indexed by archive type 1-12; slot 0 unused.
   ArchiverCommands unpack_commands;
   ArchiverCommands pack_commands;
@@ -96,6 +114,15 @@ struct Configuration {
   std::vector<AreaRule> area_kill;
   std::vector<TextRule> kill_kludge;
   std::vector<TextRule> kill_text;
+  // KILLADDR (origin) and KILLTOADDR (destination): the mask is the text,
+  // as written (upper case); the rules layer parses it.
+  std::vector<TextRule> kill_addr;
+  std::vector<TextRule> kill_to_addr;
+  // Allow rules, without scope word: KEEPFROM a sender name, KEEPADDR an
+  // origin mask, KEEPAREA an area mask.
+  std::vector<TextRule> keep_from;
+  std::vector<TextRule> keep_addr;
+  std::vector<TextRule> keep_area;
 
   // CHARSET: the set of mail without a CHRS kludge; CONFIGCHARSET: the set
   // the rule texts of this file are written in.  Without either, every

@@ -9,7 +9,7 @@ namespace {
 
 using enum KeywordArguments;
 
-constexpr std::array<KeywordRow, 20> kRows = {{
+constexpr std::array<KeywordRow, 28> kRows = {{
     {"SOUND", kNone, &Configuration::sound_on, "sound an alarm for every removed message"},
     {"NETMAIL", kDirectory, &Configuration::netmail_dir,
      "the netmail directory, where the report and returned netmail go"},
@@ -26,6 +26,8 @@ constexpr std::array<KeywordRow, 20> kRows = {{
     {"BSYTIMEOUT", kCount, &Configuration::busy_timeout_hours,
      "hours after which a busy or call flag is reported as stale", "hours"},
     {"ADDRESS", kAddress, &Configuration::own_address, "your own FTN address"},
+    {"AKA", kAka, &Configuration::own_addresses,
+     "another FTN address of your system (never answered, never counted as a stranger's)"},
     {"UNPACK", kArchiverCommand, &Configuration::unpack_commands,
      "the command that unpacks a bundle of an archive type"},
     {"PACKER", kArchiverCommand, &Configuration::pack_commands,
@@ -76,6 +78,47 @@ constexpr std::array<KeywordRow, 20> kRows = {{
      kKillTextCapacity,
      kTextRuleMax,
      ""},
+    {"KILLADDR",
+     kRule,
+     &Configuration::kill_addr,
+     "remove mail from an origin address this mask matches",
+     {},
+     kAddressRuleCapacity,
+     kAddressMaskMax,
+     ""},
+    {"KILLTOADDR",
+     kRule,
+     &Configuration::kill_to_addr,
+     "remove netmail to a destination address this mask matches",
+     {},
+     kAddressRuleCapacity,
+     kAddressMaskMax,
+     ""},
+    {"KEEPFROM",
+     kAllowRule,
+     &Configuration::keep_from,
+     "keep mail from this sender name, whatever kill rule matches it",
+     {},
+     kAllowRuleCapacity,
+     kNameRuleMax},
+    {"KEEPADDR",
+     kAllowRule,
+     &Configuration::keep_addr,
+     "keep mail from an origin address this mask matches, whatever kill rule matches it",
+     {},
+     kAllowRuleCapacity,
+     kAddressMaskMax},
+    {"KEEPAREA",
+     kAllowRule,
+     &Configuration::keep_area,
+     "do not test echomail in the areas this mask matches",
+     {},
+     kAllowRuleCapacity,
+     kAreaNameMax},
+    {"RETURNLIMIT", kCount, &Configuration::return_limit,
+     "at most this many returned netmails per node in one run", "returns"},
+    {"RETURNHEADERS", kNone, &Configuration::return_headers,
+     "a returned netmail quotes the header lines and first ten text lines only"},
     {"CHARSET", kCharset, &Configuration::charset,
      "the character set of mail without a CHRS kludge"},
     {"CONFIGCHARSET", kCharset, &Configuration::config_charset,
@@ -98,7 +141,10 @@ constexpr bool TargetFitsArguments(const KeywordRow& row) {
       return std::holds_alternative<FtnAddress Configuration::*>(row.target);
     case kArchiverCommand:
       return std::holds_alternative<ArchiverCommands Configuration::*>(row.target);
+    case kAka:
+      return std::holds_alternative<std::vector<FtnAddress> Configuration::*>(row.target);
     case kRule:
+    case kAllowRule:
       return std::holds_alternative<std::vector<TextRule> Configuration::*>(row.target) &&
              row.capacity > 0 && row.max_length > 0;
     case kAreaRule:
@@ -126,11 +172,11 @@ const KeywordRow* FindKeyword(std::string_view upper_word) {
 }
 
 bool IsRuleTable(const KeywordRow& row) {
-  return row.arguments == kRule || row.arguments == kAreaRule;
+  return row.arguments == kRule || row.arguments == kAllowRule || row.arguments == kAreaRule;
 }
 
 size_t RuleCount(const KeywordRow& row, const Configuration& config) {
-  if (row.arguments == kRule)
+  if (row.arguments == kRule || row.arguments == kAllowRule)
     return (config.*std::get<std::vector<TextRule> Configuration::*>(row.target)).size();
   if (row.arguments == kAreaRule)
     return (config.*std::get<std::vector<AreaRule> Configuration::*>(row.target)).size();

@@ -28,6 +28,8 @@ enum class KeywordArguments : uint8_t {
   kAddress,          // zone:net/node.point[@domain]
   kArchiverCommand,  // an archive type name, then a command
   kRule,             // a scope word, then a text
+  kAllowRule,        // a text (name or mask), no scope word
+  kAka,              // another address of this system, as ADDRESS reads it
   kAreaRule,         // an area name, then a sender name
   kCharset,          // a character set name
 };
@@ -35,9 +37,9 @@ enum class KeywordArguments : uint8_t {
 // The setting or table a keyword's value goes to.
 using KeywordTarget =
     std::variant<bool Configuration::*, std::string Configuration::*, int32_t Configuration::*,
-                 FtnAddress Configuration::*, ArchiverCommands Configuration::*,
-                 std::vector<TextRule> Configuration::*, std::vector<AreaRule> Configuration::*,
-                 std::optional<Charset> Configuration::*>;
+                 FtnAddress Configuration::*, std::vector<FtnAddress> Configuration::*,
+                 ArchiverCommands Configuration::*, std::vector<TextRule> Configuration::*,
+                 std::vector<AreaRule> Configuration::*, std::optional<Charset> Configuration::*>;
 
 struct KeywordRow {
   std::string_view keyword;  // upper case
@@ -46,7 +48,8 @@ struct KeywordRow {
   std::string_view description;
   // kCount: what the number counts ("seconds").
   std::string_view unit = {};
-  // kRule, kAreaRule: how many rules the table holds; kRule: the longest
+  // kRule, kAllowRule, kAreaRule: how many rules the table holds; kRule,
+  // kAllowRule: the longest
   // text it keeps and what a rule without text matches (empty: a line
   // without text is dropped, as such a rule would match everything).
   size_t capacity = 0;
@@ -60,7 +63,7 @@ std::span<const KeywordRow> ConfigKeywords();
 // The row of an upper-case keyword; nullptr when it is none.
 const KeywordRow* FindKeyword(std::string_view upper_word);
 
-// True for the rows that make rules (kRule, kAreaRule).
+// True for the rows that make rules (kRule, kAllowRule, kAreaRule).
 bool IsRuleTable(const KeywordRow& row);
 
 // The number of rules in the table a rule row names (0 for other rows).

@@ -266,6 +266,28 @@ void AppendRule(std::string_view line, const std::string& second, const KeywordR
                             written, line_number, row.max_length});
 }
 
+// A rule line of a kAllowRule keyword: everything after the keyword is
+// the name or mask.  An allow rule without text would keep nothing (or,
+// for a mask, everything): the line is dropped.
+void AppendAllowRule(std::string_view line, const KeywordRow& row, const Configuration& config,
+                     int line_number, std::vector<TextRule>* rules, ConfigProblems* problems) {
+  const std::string keyword(row.keyword);
+  const std::string written = TrimRight(RestAfterFirstWord(line));
+  if (written.empty()) {
+    problems->push_back(keyword + " without text: line dropped");
+    return;
+  }
+  if (rules->size() >= row.capacity) {
+    problems->push_back(keyword + " table full (" + std::to_string(row.capacity) +
+                        " rules): line dropped");
+    return;
+  }
+  rules->push_back(
+      TextRule{kScopeBoth,
+               RuleCutNoted(UpCaseText(written), written, row.max_length, "text", config, problems),
+               written, line_number, row.max_length});
+}
+
 void ApplyAreaKill(std::string_view line, const KeywordRow& row, const Configuration& config,
                    int line_number, std::vector<AreaRule>* table, ConfigProblems* problems) {
   if (table->size() >= row.capacity) {
@@ -379,9 +401,20 @@ void ApplyKeyword(const KeywordRow& row, const std::string& line, const std::str
                             ": line dropped");
       }
       return;
-    case KeywordArguments::kAddress:
-      ApplyAddress(line, &(config->*std::get<FtnAddress Configuration::*>(row.target)), problems);
+    case KeywordArguments::kAddress: {
+      FtnAddress& address = config->*std::get<FtnAddress Configuration::*>(row.target);
+      ApplyAddress(line, &address, problems);
+      config->own_addresses.push_back(address);
       return;
+    }
+    case KeywordArguments::kAka: {
+      // Zone and net default to the main address's, as a later ADDRESS
+      // line's would.
+      FtnAddress address = config->own_address;
+      ApplyAddress(line, &address, problems);
+      (config->*std::get<std::vector<FtnAddress> Configuration::*>(row.target)).push_back(address);
+      return;
+    }
     case KeywordArguments::kArchiverCommand:
       ApplyArchiverCommand(line, keyword, second,
                            &(config->*std::get<ArchiverCommands Configuration::*>(row.target)),
@@ -391,6 +424,11 @@ void ApplyKeyword(const KeywordRow& row, const std::string& line, const std::str
       AppendRule(line, second, row, *config, line_number,
                  &(config->*std::get<std::vector<TextRule> Configuration::*>(row.target)),
                  problems);
+      return;
+    case KeywordArguments::kAllowRule:
+      AppendAllowRule(line, row, *config, line_number,
+                      &(config->*std::get<std::vector<TextRule> Configuration::*>(row.target)),
+                      problems);
       return;
     case KeywordArguments::kAreaRule:
       ApplyAreaKill(line, row, *config, line_number,
@@ -417,13 +455,14 @@ void BeginConfiguration(const std::vector<std::string>& args, Configuration* con
   for (std::string& command : config->unpack_commands) command.clear();
   for (std::string& command : config->pack_commands) command.clear();
   for (const KeywordRow& row : ConfigKeywords()) {
-    if (row.arguments == KeywordArguments::kRule) {
+    if (row.arguments == KeywordArguments::kRule || row.arguments == KeywordArguments::kAllowRule) {
       (config->*std::get<std::vector<TextRule> Configuration::*>(row.target)).clear();
     } else if (row.arguments == KeywordArguments::kAreaRule) {
       (config->*std::get<std::vector<AreaRule> Configuration::*>(row.target)).clear();
     }
   }
   config->own_address = FtnAddress{};
+  config->own_addresses.clear();
   config->charset.reset();
   config->config_charset.reset();
 }

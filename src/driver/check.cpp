@@ -11,7 +11,7 @@ namespace js {
 namespace {
 
 std::string TableLine(std::string_view keyword, size_t count, size_t capacity) {
-  return PadRight(keyword, 12) + RightAlignNumber(static_cast<int32_t>(count), 5) + " of " +
+  return PadRight(keyword, 12) + RightAlignNumber(static_cast<int32_t>(count), 7) + " of " +
          NumberText(static_cast<int32_t>(capacity));
 }
 

@@ -10,7 +10,7 @@ namespace js {
 
 namespace {
 
-constexpr std::array<OptionSpec, 7> kOptions = {{
+constexpr std::array<OptionSpec, 9> kOptions = {{
     {"--help", false, "-h"},
     {"--version", false, {}},
     {"--home", true, {}},
@@ -18,6 +18,8 @@ constexpr std::array<OptionSpec, 7> kOptions = {{
     {"--check", false, {}},
     {"--dry-run", false, {}},
     {"--quiet", false, {}},
+    {"--explain", false, {}},
+    {"--verbose", false, "-v"},
 }};
 
 constexpr const char* kTryHelp = "Try 'junksift --help' for more information.";
@@ -67,6 +69,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* command
   cl.check = parsed.Has("--check");
   cl.dry_run = parsed.Has("--dry-run");
   cl.quiet = parsed.Has("--quiet");
+  cl.explain = parsed.Has("--explain");
+  cl.verbose = parsed.Has("--verbose");
   cl.home = parsed.Value("--home");
   cl.config = parsed.Value("--config");
   cl.params = parsed.params;
@@ -74,6 +78,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* command
   if (cl.check && cl.dry_run) {
     *error_lines = {"junksift: --check and --dry-run do not go together", kTryHelp};
     return false;
+  }
+  if (cl.explain) {
+    if (cl.check || cl.dry_run) {
+      *error_lines = {"junksift: --explain goes with neither --check nor --dry-run", kTryHelp};
+    } else if (cl.params.empty()) {
+      *error_lines = {"junksift: --explain needs the packets or bundles to explain", kTryHelp};
+    }
+    return error_lines->empty();
   }
   *error_lines = ParameterProblems(cl.params);
   return error_lines->empty();
@@ -83,6 +95,7 @@ std::vector<std::string> HelpLines() {
   return {
       "Usage: junksift [OPTION]... MASK [/INBOUND]",
       "       junksift [--home DIR] [--config FILE] --check",
+      "       junksift [--home DIR] [--config FILE] [-v] --explain FILE...",
       "Removes junk mail from the FidoNet packets and ARCmail bundles that MASK",
       "names (quote it: junksift '/var/spool/ftn/inb/*.*'), keeps every removed",
       "message in the spam archive SPAMMED of the home directory, and reports.",
@@ -98,6 +111,11 @@ std::vector<std::string> HelpLines() {
       "  --check        list the configuration lines that are not taken as",
       "                 written, with their numbers, and the rule counts; exit",
       "                 status 2 when there is such a line",
+      "  --explain      say for every message of the packets and bundles FILE...",
+      "                 what a run would do with it and which rule decides;",
+      "                 reads only (bundles are unpacked into a temporary",
+      "                 directory); status 4 when a file cannot be read",
+      "  -v, --verbose  with --explain: every rule that matched a message",
       "  --dry-run      do the whole run but change nothing: no mail, spam",
       "                 archive, script, netmail, report, log or inbound file is",
       "                 created, changed or removed",

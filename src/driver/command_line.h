@@ -3,6 +3,7 @@
 //
 //   junksift [--home DIR] [--config FILE] [--quiet] [--dry-run] MASK [/INBOUND]
 //   junksift [--home DIR] [--config FILE] --check
+//   junksift [--home DIR] [--config FILE] [-v] --explain FILE...
 //   junksift --help | --version
 //
 // Pure text work: what the words ask for, or the lines that say why they
@@ -24,6 +25,8 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   bool check = false;
+  bool explain = false;  // the parameters are packets and bundles to explain
+  bool verbose = false;  // -v: with --explain, every rule that matched
   bool dry_run = false;
   bool quiet = false;
   std::string home;    // --home as given, or empty

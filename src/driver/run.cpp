@@ -7,6 +7,7 @@
 #include "config/config_reader.h"
 #include "driver/check.h"
 #include "driver/command_line.h"
+#include "driver/explain.h"
 #include "driver/home.h"
 #include "driver/mail_parts.h"
 #include "driver/screen_texts.h"
@@ -16,6 +17,7 @@
 #include "platform/dry_run_host.h"
 #include "platform/large_block.h"
 #include "rules/kill_rules.h"
+#include "rules/message_rules.h"
 #include "run/highest_spam.h"
 #include "run/run_lock.h"
 #include "run/run_record.h"
@@ -38,6 +40,7 @@ constexpr int kFarewellAttribute = 11;
 constexpr int kBannerAttribute = 113;
 
 constexpr size_t kKillTextBlockSize = 62002;
+constexpr size_t kKillTextBlockRecords = 1000;
 constexpr size_t kPacketBufferSize = 65000;
 constexpr size_t kMessageBufferSize = 65000;
 
@@ -48,14 +51,17 @@ struct LargeBuffers {
   LargeBlock message_buffer;   // 65,000 bytes
 };
 
-// Lays the KILLTEXT table out in its block: a 16-bit count, then 1000
-// records of the scope byte and a 61-byte text field (length + 60).
+// Lays the first 1000 KILLTEXT rules out in their block, as the swapped-out
+// image has always held them: a 16-bit count of the records stored, then
+// 1000 records of the scope byte and a 61-byte text field (length + 60).
+// Nothing outside the program reads the block; the rules themselves live
+// in the run's tables, which hold every rule.
 void StoreKillTextBlock(const std::vector<TextRule>& rules, LargeBlock* block) {
   uint8_t* p = block->data();
-  const auto count = static_cast<uint16_t>(rules.size());
+  const auto count = static_cast<uint16_t>(std::min(rules.size(), kKillTextBlockRecords));
   p[0] = static_cast<uint8_t>(count);
   p[1] = static_cast<uint8_t>(count >> 8);
-  for (size_t i = 0; i < rules.size() && i < kKillTextCapacity; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     uint8_t* record = p + 2 + i * 62;
     record[0] = rules[i].scope;
     const std::string text = Cut(rules[i].text, kTextRuleMax);
@@ -157,8 +163,8 @@ bool CheckNetmailDir(Host& host, const Configuration& config, RunRecord& record)
 
 // Rules a character set cannot hold, one line each: they decide what is
 // removed from mail in that set.
-void LogRuleProblems(const KillRules& rules, Output& output) {
-  for (const ConfigProblem& problem : rules.problems()) {
+void LogRuleProblems(const std::vector<ConfigProblem>& problems, Output& output) {
+  for (const ConfigProblem& problem : problems) {
     output.LogLine(false, problem.line == 0 ? "! " + problem.why
                                             : "! Configuration line " + NumberText(problem.line) +
                                                   ": " + problem.why);
@@ -376,7 +382,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     record.output.WriteLogBanner("Opened");
   }
   if (!problems.empty()) record.output.LogLine(false, NotTakenLine(LinesNotTaken(problems)));
-  LogRuleProblems(early.rules, record.output);
+  LogRuleProblems(early.rules.problems(), record.output);
+  LogRuleProblems(early.message_rules.problems(), record.output);
   WriteStartLines(early, record.output);
   SplitMask(home_dir, early.args[0], builder);
   builder.SetNetmailDirMissing(CheckNetmailDir(host, config, record));
@@ -450,15 +457,42 @@ int CheckConfiguration(Host& host, const Place& place) {
   Configuration config;
   std::vector<ConfigProblem> problems;
   if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
+  KillRules rules;
   if (config.CharsetsNamed()) {  // rules the character sets cannot hold
-    KillRules rules;
     rules.Build(config);
     problems.insert(problems.end(), rules.problems().begin(), rules.problems().end());
-    std::stable_sort(problems.begin(), problems.end(),
-                     [](const ConfigProblem& a, const ConfigProblem& b) { return a.line < b.line; });
   }
+  {
+    MessageRules message_rules;  // address masks that do not parse
+    message_rules.Build(config, config.CharsetsNamed() ? &rules : nullptr);
+    problems.insert(problems.end(), message_rules.problems().begin(),
+                    message_rules.problems().end());
+  }
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const ConfigProblem& a, const ConfigProblem& b) { return a.line < b.line; });
   WriteScreenLines(console, CheckReportLines(place.config_path, problems, config));
   return problems.empty() ? 0 : kExitConfiguration;
+}
+
+// junksift --explain: the configuration's rules over the files named,
+// nothing written (driver/explain.h).
+int ExplainConfigured(Host& host, const Place& place, const CommandLine& cl) {
+  Console& console = host.console();
+  std::vector<std::string> files;
+  const std::string start = host.CurrentDir();
+  for (const std::string& file : cl.params) files.push_back(ExpandPath(start, file));
+  if (!host.ChangeDir(place.home.dir).ok()) {  // relative paths are taken from there
+    WriteProblem(console, NoHomeLines(place));
+    return kExitConfiguration;
+  }
+  Configuration config;
+  std::vector<ConfigProblem> problems;
+  if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
+  KillRules rules;
+  rules.Build(config);
+  MessageRules message_rules;
+  message_rules.Build(config, &rules);
+  return ExplainFiles(host, config, rules, message_rules, files, cl.verbose);
 }
 
 }  // namespace
@@ -481,6 +515,7 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   }
   console.SetQuiet(cl.quiet);
   if (cl.check) return CheckConfiguration(host, FindPlace(host, cl));
+  if (cl.explain) return ExplainConfigured(host, FindPlace(host, cl), cl);
   if (args.empty()) {  // no word at all: the banner and the usage text
     WriteBanner(console);
     WriteScreenLines(console, UsageLines());

@@ -45,6 +45,9 @@ ReadAhead::Tester RunTester(const RunSettings& settings) {
 void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_ahead,
                       const std::vector<std::string>& packet_names) {
   if (!host.ReadsOnHelperThreads() || packet_names.empty()) return;
+  // Address kill rules may remove a message no table rule hit: every
+  // message is decided at its packet's turn (the helper finds only hits).
+  if (settings.message_rules.HasAddressKills()) return;
   const std::string current = host.CurrentDir();
   std::vector<std::pair<std::string, std::string>> names;
   names.reserve(packet_names.size());
@@ -112,16 +115,14 @@ PacketResult FilterPacket(Host& host, const RunSettings& settings, const Inbound
     for (const FoundMatch& f : found) {
       status = ReadPackedMessage(job.bytes, job.index, f.k, &message);
       if (!status.ok()) break;
-      HandleMatch(host, settings, inbound, record, job, archive, f.k, message, f.match);
+      DecideAndHandle(host, settings, inbound, record, job, archive, f.k, message, f.match);
     }
   } else {
     const ReadAhead::Tester test = RunTester(settings);
     for (size_t k = 1; k <= count && status.ok(); ++k) {
       status = ReadPackedMessage(job.bytes, job.index, k, &message);
       if (!status.ok()) break;
-      const MatchResult match = test(message);
-      if (match.any())
-        HandleMatch(host, settings, inbound, record, job, archive, k, message, match);
+      DecideAndHandle(host, settings, inbound, record, job, archive, k, message, test(message));
     }
   }
   if (status.ok() && job.changed) status = RewritePacket(host, settings, record, pending, job);

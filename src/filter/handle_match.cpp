@@ -1,8 +1,9 @@
 #include "filter/handle_match.h"
 
 #include <string>
+#include <vector>
 
-#include "filter/netmail_return.h"
+#include "filter/safe_return.h"
 #include "ftn/packet_header.h"
 #include "support/control_chars.h"
 #include "support/number_text.h"
@@ -14,7 +15,8 @@ namespace {
 
 void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
                      const PacketJob& job, size_t k, const PackedMessage& message,
-                     const MatchResult& match, bool removed, std::string* area_label) {
+                     const MatchResult& match, const AddressKillMatch& address, bool removed,
+                     std::string* area_label) {
   Output& out = record.output;
   out.LogLine(false, "  " + RepeatChar('-', 58));
   Status status = out.WriteReportLine("");
@@ -23,15 +25,9 @@ void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
   }
   out.LogLine(false, "  " + job.packet_name + (removed ? " : Deleted message " : " : Kept message ") +
                          NumberText(static_cast<int32_t>(k)));
-  if (match.from) out.LogLine(false, "  Keyword      : KILLFROM");
-  if (match.to) out.LogLine(false, "  Keyword      : KILLTO");
-  if (match.subject) out.LogLine(false, "  Keyword      : KILLSUBJECT");
-  if (match.area) out.LogLine(false, "  Keyword      : AREAKILL");
-  if (match.kludge) {
-    out.LogLine(false,
-                "  Keyword      : KLUDGEKILL \"" + MailFieldText(match.matched_kludge) + "\"");
+  for (const std::string& rule : MatchedRuleTexts(match, address)) {
+    out.LogLine(false, "  Keyword      : " + rule);
   }
-  if (match.text) out.LogLine(false, "  Keyword      : KILLTEXT \"" + match.matched_text + "\"");
 
   size_t position = 0;
   *area_label = MailFieldText(AreaLabel(message, &position));
@@ -47,6 +43,21 @@ void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
 }
 
 }  // namespace
+
+std::vector<std::string> MatchedRuleTexts(const MatchResult& match,
+                                          const AddressKillMatch& address) {
+  std::vector<std::string> rules;
+  if (match.from) rules.push_back("KILLFROM");
+  if (match.to) rules.push_back("KILLTO");
+  if (match.subject) rules.push_back("KILLSUBJECT");
+  if (match.area) rules.push_back("AREAKILL");
+  if (match.kludge) rules.push_back("KLUDGEKILL \"" + MailFieldText(match.matched_kludge) + "\"");
+  if (match.text) rules.push_back("KILLTEXT \"" + match.matched_text + "\"");
+  for (const RuleRef* rule : {address.origin_rule, address.destination_rule}) {
+    if (rule != nullptr) rules.push_back(RuleRefText(*rule));
+  }
+  return rules;
+}
 
 void AlarmSweep(Host& host) {
   for (int f = 800; f <= 1200; ++f) {
@@ -71,7 +82,8 @@ void SoundMatch(Host& host, const Configuration& config, RunRecord& record) {
 
 void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                  RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                 const PackedMessage& message, const MatchResult& match) {
+                 const PackedMessage& message, const MatchResult& match,
+                 const AddressKillMatch& address) {
   const Configuration& config = settings.config;
   // A protected sender's message (a mail robot's) stays in the packet
   // unless a KILLKLUDGE rule matched it.
@@ -85,7 +97,7 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
   }
 
   std::string area_label;
-  LogRemovalBlock(host, settings, record, job, k, message, match, removed, &area_label);
+  LogRemovalBlock(host, settings, record, job, k, message, match, address, removed, &area_label);
 
   RepackEntry entry;
   const SpamFiling filing = archive.FileSpamPacket(job, k, &entry.spam_path,
@@ -105,7 +117,7 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
     SoundMatch(host, config, record);
     return;
   }
-  if (match.is_netmail && config.net_return) ReturnNetmail(host, settings, record, message);
+  if (match.is_netmail && config.net_return) ReturnIfSafe(host, settings, record, job, message);
 
   entry.spam_name = ZeroPadNumber(entry.number, 8) + ".PKT";
   entry.area_label = area_label;
@@ -126,6 +138,25 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
   archive.AddRepackEntry(entry, filing);
 
   SoundMatch(host, config, record);
+}
+
+void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                     RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
+                     const PackedMessage& message, const MatchResult& match) {
+  const MessageRules& rules = settings.message_rules;
+  if (rules.empty()) {  // the kill tables alone decide
+    if (match.any()) HandleMatch(host, settings, inbound, record, job, archive, k, message, match);
+    return;
+  }
+  const MessageDecision decision = rules.Decide(message, match, ZonesOf(job.header));
+  if (decision.remove) {
+    HandleMatch(host, settings, inbound, record, job, archive, k, message, match, decision.address);
+  } else if (decision.kept_by != nullptr) {
+    std::string area_label;
+    LogRemovalBlock(host, settings, record, job, k, message, match, decision.address, false,
+                    &area_label);
+    record.output.LogLine(true, "  Action       : Kept by " + RuleRefText(*decision.kept_by));
+  }
 }
 
 }  // namespace js

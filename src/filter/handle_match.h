@@ -18,12 +18,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "filter/inbound.h"
 #include "filter/packet_job.h"
 #include "filter/spam_archive.h"
 #include "ftn/packed_message.h"
 #include "platform/host.h"
+#include "rules/address_kill_rules.h"
+#include "rules/message_rules.h"
 #include "rules/rules.h"
 #include "run/run_record.h"
 #include "run/run_settings.h"
@@ -34,9 +38,28 @@ namespace js {
 // job.removed when the message leaves the packet.  inbound: a message
 // removed on arrival goes back to the tosser, not to the mailer's inbound.  A failed write of the
 // report's empty line, and every failing file step of the filing, end the program.
+// address: the KILLADDR and KILLTOADDR rules that hit it, named in the
+// block after the other keywords.
 void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                  RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                 const PackedMessage& message, const MatchResult& match);
+                 const PackedMessage& message, const MatchResult& match,
+                 const AddressKillMatch& address = {});
+
+// Decides message k with every rule of the run (the kill tables' match,
+// the address and allow rules) and acts: a removal goes to HandleMatch; a
+// message an allow rule keeps gets a block that names the kill rules that
+// hit it and the rule that kept it ("  Action       : Kept by KEEPFROM
+// "NAME" (line N)"), and stays, uncounted, unfiled; echomail in a KEEPAREA
+// area, and a message no rule hit, pass without a line.
+void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                     RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
+                     const PackedMessage& message, const MatchResult& match);
+
+// The rules that hit a message as its removal block names them, one text
+// each ("KILLFROM", "KLUDGEKILL \"line\"", "KILLADDR \"2:5020/*\" (line 3)"),
+// in the block's order.
+std::vector<std::string> MatchedRuleTexts(const MatchResult& match,
+                                          const AddressKillMatch& address = {});
 
 // The alarm: f = 800 .. 1200 Hz, each 2 ms, interleaved with 1500 - f Hz
 // for 2 ms, then silence (about 1.6 seconds).

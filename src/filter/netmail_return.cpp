@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ftn/header_quote.h"
+#include "rules/return_guard.h"
 #include "support/clock.h"
 #include "support/control_chars.h"
 #include "support/number_text.h"
@@ -73,12 +75,18 @@ std::string QuotedText(std::string_view text) {
 }
 
 std::string ReturnBody(const PackedMessage& message, const FtnAddress& own,
-                       const std::string& msgid_line, const std::string& operator_text) {
+                       const std::string& msgid_line, const std::string& operator_text,
+                       bool headers_only) {
   std::string body = msgid_line;
   body += ReturnIntlLine(message.text, own);
   if (own.point != 0) body += "\x01" "FMPT " + NumberText(own.point) + "\r";
   body += ReturnToptLine(message.text);
   body += operator_text;
+  if (headers_only) {
+    body += HeaderOnlyQuote(message);
+    body += "\r--- Junksift 1.5\r";
+    return body;
+  }
   // The sender chose these fields: a CR or byte 1 in them must not start
   // a kludge line that routes our message.
   body += "Date   : " + MailFieldText(message.DateFieldText()) + "\r";
@@ -112,7 +120,7 @@ void ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
   StoredMessageHeader header;
   header.from_user_name = config.from_name;
   header.to_user_name = MailFieldText(message.from_name);
-  header.subject = "Returning unwanted netmail";
+  header.subject = std::string(kReturnSubject);
   header.date_time = StoredDateTime(now);
   header.dest_node = message.header.orig_node;
   header.dest_net = message.header.orig_net;
@@ -124,7 +132,8 @@ void ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
   std::string msgid = MsgIdLine(
       own, serial_digits ? serial_digits : SeededHexDigits(MsgIdSeed(now, stored.number)));
   std::string bytes(head.begin(), head.end());
-  bytes += ReturnBody(message, own, msgid, OperatorText(host, settings.return_text));
+  bytes += ReturnBody(message, own, msgid, OperatorText(host, settings.return_text),
+                      config.return_headers);
   bytes.push_back('\0');
 
   Status st = stored.file->Write(bytes.data(), bytes.size());

@@ -53,8 +53,11 @@ std::string QuotedText(std::string_view text);
 
 // The body of the returned message from the MSGID line on, without the
 // final NUL: kludges, operator's text lines (each already ended by CR),
-// the quoted head lines and text, and the tear line.
+// the quoted head lines and text, and the tear line.  headers_only
+// (RETURNHEADERS): the head lines and the first ten text lines only
+// (ftn/header_quote.h).
 std::string ReturnBody(const PackedMessage& message, const FtnAddress& own,
-                       const std::string& msgid_line, const std::string& operator_text);
+                       const std::string& msgid_line, const std::string& operator_text,
+                       bool headers_only = false);
 
 }  // namespace js

@@ -45,7 +45,7 @@ bool MessageIndex::AnyRemoval() const {
   return false;
 }
 
-Status BuildMessageIndex(PacketBytes& bytes, MessageIndex* index) {
+Status BuildMessageIndex(PacketBytes& bytes, MessageIndex* index, size_t max_messages) {
   index->rows.clear();
   index->outcome = IndexOutcome::kNoMessages;
   const int64_t size = bytes.size();
@@ -57,7 +57,7 @@ Status BuildMessageIndex(PacketBytes& bytes, MessageIndex* index) {
 
   int64_t pos = static_cast<int64_t>(kPacketHeaderSize);
   for (;;) {
-    if (index->rows.size() == kMaxPacketMessages) {
+    if (index->rows.size() == max_messages) {
       index->outcome = IndexOutcome::kTooMany;
       return Status::Ok();
     }

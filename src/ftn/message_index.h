@@ -22,7 +22,10 @@ namespace js {
 
 class PacketBytes;
 
-constexpr size_t kMaxPacketMessages = 2500;
+// A packet of more messages is passed on unfiltered: far beyond real mail
+// (its index alone would take tens of megabytes), the bound only keeps a
+// hostile packet of empty messages from eating the machine's memory.
+constexpr size_t kMaxPacketMessages = 1000000;
 constexpr size_t kPackedHeadSize = 34;  // type word to the end of the date field
 
 // One packed message.  Offsets are 0-based file offsets.  The message's
@@ -60,6 +63,7 @@ struct MessageIndex {
 
 // Builds the index of the packet held by bytes.  A failed read is returned
 // (the index is then incomplete and must not be used).
-Status BuildMessageIndex(PacketBytes& bytes, MessageIndex* index);
+Status BuildMessageIndex(PacketBytes& bytes, MessageIndex* index,
+                         size_t max_messages = kMaxPacketMessages);
 
 }  // namespace js

@@ -177,6 +177,21 @@ Charset KillRules::CharsetOf(const std::string& text) const {
   return mail_set_;
 }
 
+std::optional<std::u32string> KillRules::FoldedRuleText(const std::string& written,
+                                                        size_t max) const {
+  std::u32string folded = CodecOf(config_->RuleCharset()).Decode(written);
+  if (std::any_of(folded.begin(), folded.end(), [](char32_t c) { return c >= kNotACharacter; })) {
+    return std::nullopt;
+  }
+  folded.resize(std::min(folded.size(), max));
+  for (char32_t& c : folded) c = UnicodeUpper(c);
+  return folded;
+}
+
+std::u32string KillRules::FoldedField(const PackedMessage& message, std::string_view field) const {
+  return CodecOf(CharsetOf(message.text)).Folded(field);
+}
+
 MatchResult KillRules::Test(const PackedMessage& message) const {
   if (!charsets_) return TestMessage(*config_, matcher_, message);
   const SetTables& set = sets_[static_cast<size_t>(CharsetOf(message.text))];

@@ -19,6 +19,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config.h"
@@ -50,6 +51,14 @@ class KillRules {
 
   // The set a message text is read in (with character sets).
   Charset CharsetOf(const std::string& text) const;
+
+  // With character sets, names compared as KILLFROM compares them (for
+  // rules of other kinds that compare names, such as KEEPFROM): a rule
+  // text as written, read in the configuration's set, cut to max
+  // characters and folded (nothing when it is no valid text of that
+  // set); a message field folded in the set of the message's text.
+  std::optional<std::u32string> FoldedRuleText(const std::string& written, size_t max) const;
+  std::u32string FoldedField(const PackedMessage& message, std::string_view field) const;
 
   // The parts, for benchmarks and tests (with character sets): the
   // automaton, how it reads a set, the set's tables (or those it is read

@@ -30,7 +30,7 @@ namespace js {
 constexpr std::string_view kReturnSubject = "Returning unwanted netmail";
 constexpr std::string_view kReturnTearLine = "--- Junksift";
 
-constexpr int kDefaultReturnLimit = 3;
+// The return limit (kDefaultReturnLimit) is a setting: config/config.h.
 
 // Counts the returns made to each node in one run.
 class ReturnCounter {

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/host.h"
+#include "rules/return_guard.h"
 #include "run/output.h"
 #include "run/run_counters.h"
 #include "run/run_outcome.h"
@@ -35,6 +37,9 @@ struct RunRecord {
   // Where the run's time goes; on only when JUNKSIFT_PHASES is set.
   PhaseClock phases;
   bool alarm_sounded = false;  // the first removal's sweep was played
+  // Which removed netmails may be answered, and how many each node had in
+  // this run; made at the run's first return.
+  std::unique_ptr<ReturnGuard> return_guard;
 };
 
 // "! Packet left as it is[, N messages stay in it] (<reason>): PATH".

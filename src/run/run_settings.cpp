@@ -14,6 +14,7 @@ bool IsDirectoryName(const std::string& dir) {
 void RunSettingsBuilder::SetConfiguration(Configuration config) {
   settings_->config = std::move(config);
   settings_->rules.Build(settings_->config);
+  settings_->message_rules.Build(settings_->config, &settings_->rules);
 }
 
 Status RunSettingsBuilder::Build(std::unique_ptr<const RunSettings>* settings) {

@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "platform/status.h"
 #include "rules/kill_rules.h"
+#include "rules/message_rules.h"
 
 namespace js {
 
@@ -25,6 +26,8 @@ struct RunSettings {
   // The one rule engine of the run, built from config: it chooses between
   // the plain tables and the character sets' folded ones.
   KillRules rules;
+  // The address and allow rules, which decide together with rules.
+  MessageRules message_rules;
 
   std::string home_dir;     // the home directory: absolute, trailing "/"
   std::string work_dir;     // home_dir + "TMP/"; empty when it cannot be entered

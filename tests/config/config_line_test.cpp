@@ -128,8 +128,9 @@ TEST(ConfigLine, AreaKill) {
   EXPECT_EQ(c.area_kill[2].sender, "");
 }
 
-TEST(ConfigLine, EachTableHasItsOwnCapacity) {
-  // Interleaved, so one table's count can never stand in for another's.
+TEST(ConfigLine, EachTableKeepsItsOwnRulesPastTheOldLimits) {
+  // Interleaved, so one table's count can never stand in for another's;
+  // more rules than the DOS tables held (50 names, 10 kludges, 1000 texts).
   std::vector<std::string> lines;
   for (int i = 1; i <= 1100; ++i) {
     const std::string n = std::to_string(i);
@@ -143,18 +144,18 @@ TEST(ConfigLine, EachTableHasItsOwnCapacity) {
     lines.push_back("KILLTEXT E text" + n);
   }
   const Configuration c = Parse(lines);
-  ASSERT_EQ(c.kill_from.size(), 50u);
-  ASSERT_EQ(c.kill_to.size(), 50u);
-  ASSERT_EQ(c.kill_subject.size(), 50u);
-  ASSERT_EQ(c.area_kill.size(), 50u);
-  ASSERT_EQ(c.kill_kludge.size(), 10u);
-  ASSERT_EQ(c.kill_text.size(), 1000u);
-  // Records lie in line order; the first ones beyond capacity are gone.
-  EXPECT_EQ(c.kill_from[49].text, "FROM50");
-  EXPECT_EQ(c.area_kill[49].sender, "SENDER50");
-  EXPECT_EQ(c.kill_kludge[9].text, "KLUDGE10");
-  EXPECT_EQ(c.kill_text[999].text, "TEXT1000");
-  for (size_t i = 0; i < 50; ++i) {
+  ASSERT_EQ(c.kill_from.size(), 60u);
+  ASSERT_EQ(c.kill_to.size(), 60u);
+  ASSERT_EQ(c.kill_subject.size(), 60u);
+  ASSERT_EQ(c.area_kill.size(), 60u);
+  ASSERT_EQ(c.kill_kludge.size(), 20u);
+  ASSERT_EQ(c.kill_text.size(), 1100u);
+  // Records lie in line order.
+  EXPECT_EQ(c.kill_from[59].text, "FROM60");
+  EXPECT_EQ(c.area_kill[59].sender, "SENDER60");
+  EXPECT_EQ(c.kill_kludge[19].text, "KLUDGE20");
+  EXPECT_EQ(c.kill_text[1099].text, "TEXT1100");
+  for (size_t i = 0; i < 60; ++i) {
     EXPECT_EQ(c.kill_to[i].text, "TO" + std::to_string(i + 1));
     EXPECT_EQ(c.kill_to[i].scope, i % 2 == 0 ? kScopeNetmail : kScopeEchomail) << i;
     EXPECT_EQ(c.kill_subject[i].scope, i % 2 == 0 ? kScopeEchomail : kScopeBoth) << i;

@@ -107,8 +107,11 @@ TEST(ConfigProblems, FullTablesDropTheLineAndSaySo) {
     const char* keyword;
     size_t capacity;
   };
-  const Case cases[] = {{"KILLFROM B n", 50}, {"KILLTO B n", 50}, {"KILLSUBJECT B s", 50},
-                        {"AREAKILL A s", 50}, {"KILLKLUDGE B k", 10}, {"KILLTEXT B t", 1000}};
+  const Case cases[] = {
+      {"KILLFROM B n", kKillFromCapacity},       {"KILLTO B n", kKillToCapacity},
+      {"KILLSUBJECT B s", kKillSubjectCapacity}, {"AREAKILL A s", kAreaKillCapacity},
+      {"KILLKLUDGE B k", kKillKludgeCapacity},   {"KILLTEXT B t", kKillTextCapacity},
+      {"KILLADDR B 1:*", kAddressRuleCapacity},  {"KEEPFROM n", kAllowRuleCapacity}};
   for (const Case& c : cases) {
     Configuration config;
     BeginConfiguration({"*.*"}, &config);

@@ -33,6 +33,12 @@ TEST(CommandLine, TakesOptionsBeforeTheMask) {
   EXPECT_TRUE(cl.params.empty());
   // The switch may stand inside a longer word, in any case.
   EXPECT_TRUE(ParseCommandLine({"/m/*.pkt", "x/Inbound-mode"}, &cl, &problems));
+  // --explain takes any number of files, which are no mask.
+  ASSERT_TRUE(
+      ParseCommandLine({"-v", "--explain", "/m/a.pkt", "/m/b.pkt", "c.mo1"}, &cl, &problems));
+  EXPECT_TRUE(cl.explain);
+  EXPECT_TRUE(cl.verbose);
+  EXPECT_EQ(cl.params, (std::vector<std::string>{"/m/a.pkt", "/m/b.pkt", "c.mo1"}));
   // Help wins over anything else on the line.
   ASSERT_TRUE(ParseCommandLine({"--help", "/m/a.pkt", "/INBOUD"}, &cl, &problems));
   EXPECT_TRUE(cl.help);
@@ -52,6 +58,8 @@ TEST(CommandLine, RefusesWordsThatCannotBeMeant) {
       {{"/m/a.pkt", "/m/b.pkt"}, "Quote the mask"},  // the shell expanded it
       {{"--check", "--dry-run"}, "do not go together"},
       {{"--home"}, "option --home needs a value"},
+      {{"--explain"}, "--explain needs the packets or bundles"},
+      {{"--explain", "--check", "a.pkt"}, "--explain goes with neither"},
   };
   for (const Case& c : cases) {
     CommandLine cl;
@@ -105,7 +113,7 @@ TEST(ChooseHome, CannotEnterTheInstalledDefaultNamesTheConfigMissingBesideThePro
 TEST(CheckReport, ProblemsWithLineNumbersThenTableCounts) {
   Configuration config;
   config.kill_from.resize(50);
-  config.kill_text.resize(3);
+  config.kill_text.resize(100000);
   const std::vector<std::string> lines =
       CheckReportLines("/etc/js.cfg", {{2, "unknown keyword KILFROM"}, {2, "more"}, {9, "x"}},
                        config);
@@ -113,12 +121,17 @@ TEST(CheckReport, ProblemsWithLineNumbersThenTableCounts) {
       "/etc/js.cfg:2: unknown keyword KILFROM",
       "/etc/js.cfg:2: more",
       "/etc/js.cfg:9: x",
-      "KILLFROM       50 of 50",
-      "KILLTO          0 of 50",
-      "KILLSUBJECT     0 of 50",
-      "AREAKILL        0 of 50",
-      "KILLKLUDGE      0 of 10",
-      "KILLTEXT        3 of 1000",
+      "KILLFROM         50 of 100000",
+      "KILLTO            0 of 100000",
+      "KILLSUBJECT       0 of 100000",
+      "AREAKILL          0 of 100000",
+      "KILLKLUDGE        0 of 100000",
+      "KILLTEXT     100000 of 100000",
+      "KILLADDR          0 of 100000",
+      "KILLTOADDR        0 of 100000",
+      "KEEPFROM          0 of 100000",
+      "KEEPADDR          0 of 100000",
+      "KEEPAREA          0 of 100000",
       "/etc/js.cfg: 2 lines not taken as written",
   };
   EXPECT_EQ(lines, expected);

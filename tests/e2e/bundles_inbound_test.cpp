@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,35 +125,40 @@ TEST_F(BundleRun, MissingInboundDirectoryKeepsTheBundle) {
   EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0")));
 }
 
-// Packets the filter skips (too many messages, no message it can find) go
-// to the inbound as they came, so the bundle is deleted and a second run
-// delivers and files nothing again.
+// A packet the filter skips (no message it can find) goes to the inbound
+// as it came, so the bundle is deleted and a second run delivers and files
+// nothing again; a packet of thousands of messages is filtered like any.
 TEST_F(BundleRun, InboundHandsSkippedPacketsOverUnfiltered) {
   prog.WriteConfig(BundleConfig(ZipLines() + "INBOUND " + prog.Path("in") + "\r\n"));
   prog.root().MakeDir("in");
-  const std::string too_many = PacketOf(std::vector<std::string>(2500, kJunkSubject));
+  std::vector<std::string> subjects, hello;
+  for (int i = 0; i < 3000; ++i) {
+    subjects.push_back(i % 3 == 0 ? kJunkSubject : "Hello " + std::to_string(i));
+    if (i % 3 != 0) hello.push_back(subjects.back());
+  }
+  std::sort(hello.begin(), hello.end());  // as SubjectsOf gives them
+  const std::string big = PacketOf(subjects);
   const std::string no_message = PacketHeaderBytes() + "no message here";
   ZipBundle(prog, "0001F00D.MO0",
             {{"0000AAAA.PKT", PacketOf({"Hello A", kJunkSubject})},
-             {"0000BBBB.PKT", too_many},
+             {"0000BBBB.PKT", big},
              {"0000CCCC.PKT", no_message}});
 
   RunOutput r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
-  EXPECT_EQ(r.exit_code, 4) << r.out;  // one packet went over unfiltered
-  EXPECT_TRUE(Contains(Log(), "! PKT too big, 2500+ messages in PKT-file, skipping")) << Log();
+  EXPECT_FALSE(Contains(Log(), "PKT too big")) << Log();
   EXPECT_TRUE(Contains(Log(), "! No messages in PKTfile, skipping")) << Log();
   EXPECT_FALSE(fs::exists(Mail("0001F00D.MO0"))) << Log();
   const std::vector<Member> in = PacketsIn(prog.Path("in"));
   ASSERT_EQ(in.size(), 3u);
   EXPECT_EQ(SubjectsOf({in[0]}), std::vector<std::string>{"Hello A"});
-  EXPECT_EQ(in[1].second, too_many);
+  EXPECT_EQ(SubjectsOf({in[1]}), hello);
   EXPECT_EQ(in[2].second, no_message);
-  EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 1u);
+  EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 1001u);
 
   r = prog.Run({prog.Path("mail/*.*"), "/INBOUND"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(PacketsIn(prog.Path("in")), in);
-  EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 1u);
+  EXPECT_EQ(PacketsIn(prog.prog("SPAMMED")).size(), 1001u);
 }
 
 // A tmpfs mounted for the test puts the inbound directory on another file

@@ -148,7 +148,8 @@ TEST(Options, QuietWritesNothingButKeepsTheLog) {
 TEST(Check, FindsEachTypoWithItsLineNumber) {
   ProgramDir prog;
   std::string cfg = "% rules\r\nKILFROM N Spam King\r\nKILLFROM Spam King\r\n";
-  for (int i = 1; i <= 50; ++i) cfg += "KILLFROM B Name " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 49; ++i) cfg += "KILLFROM B Name " + std::to_string(i) + "\r\n";
+  cfg += "KILLADDR B 2:5020\r\n";  // line 53: a mask that names no address
   prog.WriteConfig(cfg);
   const std::string path = prog.prog("JUNKSIFT.CFG");
 
@@ -156,16 +157,20 @@ TEST(Check, FindsEachTypoWithItsLineNumber) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(Contains(r.out, path + ":2: unknown keyword KILFROM (nearest: KILLFROM)")) << r.out;
   EXPECT_TRUE(Contains(r.out, path + ":3: unknown scope word SPAM, taken as B (both)"));
-  EXPECT_TRUE(Contains(r.out, path + ":53: KILLFROM table full (50 rules): line dropped"));
-  EXPECT_TRUE(Contains(r.out, "KILLFROM       50 of 50"));
+  EXPECT_TRUE(Contains(r.out, path + ":53: ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, ": rule left out\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "KILLFROM         50 of 100000"));
   EXPECT_TRUE(Contains(r.out, path + ": 3 lines not taken as written"));
   EXPECT_EQ(NamesIn(prog.prog()), (std::vector<std::string>{"JUNKSIFT.CFG", "junksift"}));
 
   prog.root().Write("mail/0a1b2c3d.pkt", SpamPacket());
   r = prog.Run({prog.Path("mail/*.*")});
   EXPECT_EQ(r.exit_code, 0);
+  // The reader's lines are counted; the mask is named on its own line.
   EXPECT_TRUE(Contains(TempDir::ReadFile(prog.prog("JUNKSIFT.LOG")),
-                       "SPAM | ! 3 configuration lines not taken; see junksift --check\r\n"));
+                       "SPAM | ! 2 configuration lines not taken; see junksift --check\r\n"));
+  EXPECT_TRUE(
+      Contains(TempDir::ReadFile(prog.prog("JUNKSIFT.LOG")), "SPAM | ! Configuration line 53: "));
 
   prog.WriteConfig("KILLFROM N Spam King\r\n");
   r = prog.Run({"--check"});

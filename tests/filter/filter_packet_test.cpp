@@ -260,13 +260,17 @@ TEST_F(FilterTest, ProtectedSenderStaysUnlessAKludgeRuleMatched) {
   EXPECT_EQ(dir.Read("mail/robot2.pkt"), MakePacket({Ham()}));
   EXPECT_EQ(ctx.record.counters.spam_count, 1);
   EXPECT_TRUE(ctx.bundle_changed);
-  EXPECT_TRUE(dir.Exists("netmail/1.msg"));
+  // Removed, but a robot is never answered.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("netmail")));
   EXPECT_NE(Spammed("REPACK.BAT").find("IF NOT .%1==.2 GOTO MSG3"), std::string::npos);
   log = Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "  " + dir.Path("mail/robot2.pkt") + " : Deleted message 2"),
             log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "  Keyword      : KILLFROM"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "  Keyword      : KLUDGEKILL \"PID: Robot 1.0\""),
+            log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "  Action       : Netmail not returned, sender is a mail robot"),
             log.end());
 }
 
@@ -290,14 +294,11 @@ TEST_F(FilterTest, TakenSpamNumbersAreSkipped) {
 }
 
 TEST_F(FilterTest, SkippedPacketsStayUntouchedAndGoOverInInboundMode) {
-  PktMessage tiny = Spam();
   struct Case {
     std::string bytes;
     int32_t count;
     std::string line;
   } cases[] = {
-      {MakePacket(std::vector<PktMessage>(2500, tiny)), 2500,
-       "! PKT too big, 2500+ messages in PKT-file, skipping"},
       {PacketHeaderBytes(), 0, "! No messages in PKTfile, skipping"},
       {PacketHeaderBytes() + "no message here", 0, "! No messages in PKTfile, skipping"},
   };
@@ -324,6 +325,21 @@ TEST_F(FilterTest, SkippedPacketsStayUntouchedAndGoOverInInboundMode) {
   EXPECT_EQ(ctx.record.counters.message_count, 0);
   EXPECT_EQ(ctx.record.counters.spam_count, 0);
   EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000001.PKT"));
+}
+
+// Thousands of messages in one packet are filtered like a few.
+TEST_F(FilterTest, APacketOfThreeThousandMessagesIsFiltered) {
+  std::vector<PktMessage> all, kept;
+  for (int i = 0; i < 3000; ++i) {
+    const PktMessage m = i % 3 == 0 ? Spam() : Ham("Message " + std::to_string(i) + "\r");
+    all.push_back(m);
+    if (i % 3 != 0) kept.push_back(m);
+  }
+  Filter("big.pkt", MakePacket(all));
+  EXPECT_EQ(dir.Read("mail/big.pkt"), MakePacket(kept));
+  EXPECT_EQ(ctx.record.counters.message_count, 3000);
+  EXPECT_EQ(ctx.record.counters.spam_count, 1000);
+  EXPECT_TRUE(dir.Exists("prog/SPAMMED/00001000.PKT"));
 }
 
 // A packet whose structure breaks off is filtered up to the break; from

@@ -107,6 +107,23 @@ TEST_F(NetmailReturn, PointSystemWithoutOperatorTextOrKludges) {
             "\r--- Junksift 1.5\r\0"s);
 }
 
+// RETURNHEADERS: the head lines and the first ten text lines, kludges
+// left out; the rest of a long message never goes back.
+TEST_F(NetmailReturn, HeadersOnlyQuotesTheFirstTenTextLines) {
+  ctx_.config.return_headers = true;
+  std::string text =
+      "\x01"
+      "PID: X\r";
+  for (int i = 1; i <= 12; ++i) text += "line " + std::to_string(i) + "\r";
+  Return(Spam(text + "\0"s));
+  const std::string body = dir_.Read("netmail/1.msg").substr(kStoredHeaderSize);
+  EXPECT_NE(body.find("Subject: Buy now\r\rline 1\r"), std::string::npos) << body;
+  EXPECT_NE(body.find("line 10\r"), std::string::npos);
+  EXPECT_EQ(body.find("line 11"), std::string::npos);
+  EXPECT_EQ(body.find("PID"), std::string::npos);
+  EXPECT_EQ(body.substr(body.size() - 19), "\r--- Junksift 1.5\r\0"s);
+}
+
 // A sender who writes CR and byte 1 into his name or subject must not add
 // kludge lines (INTL, TOPT) that route our return somewhere else.
 TEST_F(NetmailReturn, ForgedFieldsCannotStartALineOrAKludge) {

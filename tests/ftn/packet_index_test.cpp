@@ -20,11 +20,11 @@ using testing::PackedMessageBytes;
 using testing::PacketHeaderBytes;
 using testing::PktMessage;
 
-MessageIndex IndexOf(const std::string& bytes) {
+MessageIndex IndexOf(const std::string& bytes, size_t max_messages = kMaxPacketMessages) {
   PacketBytes source;
   source.OpenMemory(bytes);
   MessageIndex index;
-  EXPECT_TRUE(BuildMessageIndex(source, &index).ok());
+  EXPECT_TRUE(BuildMessageIndex(source, &index, max_messages).ok());
   return index;
 }
 
@@ -119,11 +119,17 @@ TEST(PacketIndex, PacketShapes) {
   }
 }
 
-TEST(PacketIndex, StopsAt2500Messages) {
+// Thousands of messages are indexed like a few; only the bound that keeps
+// a hostile packet from eating memory stops the index (tried here with a
+// small bound: the real one takes a packet of tens of megabytes).
+TEST(PacketIndex, IndexesThousandsOfMessagesAndStopsOnlyAtItsBound) {
   PktMessage tiny;
   tiny.to = tiny.from = tiny.subject = tiny.text = "";
+  const MessageIndex big = IndexOf(MakePacket(std::vector<PktMessage>(3000, tiny)));
+  EXPECT_EQ(big.outcome, IndexOutcome::kOk);
+  EXPECT_EQ(big.count(), 3000u);
   for (size_t n : {2499u, 2500u, 3000u}) {
-    const MessageIndex index = IndexOf(MakePacket(std::vector<PktMessage>(n, tiny)));
+    const MessageIndex index = IndexOf(MakePacket(std::vector<PktMessage>(n, tiny)), 2500);
     EXPECT_EQ(index.count(), std::min<size_t>(n, 2500)) << n;
     EXPECT_EQ(index.outcome, n < 2500 ? IndexOutcome::kOk : IndexOutcome::kTooMany) << n;
   }

@@ -64,6 +64,16 @@ void CheckLimits(const Configuration& c) {
   CheckTable(c.kill_kludge, kKillKludgeCapacity, kTextRuleMax, "KILLKLUDGE");
   CheckTable(c.kill_text, kKillTextCapacity, kTextRuleMax, "KILLTEXT");
   for (const TextRule& rule : c.kill_text) FUZZ_CHECK(!rule.text.empty(), "KILLTEXT has text");
+  CheckTable(c.kill_addr, kAddressRuleCapacity, kAddressMaskMax, "KILLADDR");
+  CheckTable(c.kill_to_addr, kAddressRuleCapacity, kAddressMaskMax, "KILLTOADDR");
+  CheckTable(c.keep_from, kAllowRuleCapacity, kNameRuleMax, "KEEPFROM");
+  CheckTable(c.keep_addr, kAllowRuleCapacity, kAddressMaskMax, "KEEPADDR");
+  CheckTable(c.keep_area, kAllowRuleCapacity, kAreaNameMax, "KEEPAREA");
+  for (const auto* table :
+       {&c.kill_addr, &c.kill_to_addr, &c.keep_from, &c.keep_addr, &c.keep_area}) {
+    for (const TextRule& rule : *table)
+      FUZZ_CHECK(!rule.text.empty(), "address and allow rules have text");
+  }
   FUZZ_CHECK(c.area_kill.size() <= kAreaKillCapacity, "AREAKILL");
   for (const AreaRule& rule : c.area_kill) {
     FUZZ_CHECK(rule.area.size() <= kAreaNameMax && rule.sender.size() <= kNameRuleMax,
