@@ -3,6 +3,7 @@
 #include "filter/handle_match.h"
 #include "ftn/ftn_address.h"
 #include "support/control_chars.h"
+#include "support/number_text.h"
 
 namespace js {
 
