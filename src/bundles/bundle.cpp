@@ -40,13 +40,14 @@ bool SearchWorkPackets(Host& host, std::vector<DirEntry>* entries) {
 
 // Removes every entry of the work directory that keep() does not spare.
 // True when all the others went; false without a work directory.
-bool RemoveWorkEntries(RunContext& ctx, const std::function<bool(const DirEntry&)>& keep) {
-  if (ctx.work_dir.empty()) return false;
+bool RemoveWorkEntries(Host& host, const std::string& work_dir,
+                       const std::function<bool(const DirEntry&)>& keep) {
+  if (work_dir.empty()) return false;
   std::vector<DirEntry> entries;
-  if (!ctx.host.ListEntries(ctx.work_dir, &entries).ok()) return false;
+  if (!host.ListEntries(work_dir, &entries).ok()) return false;
   bool all_gone = true;
   for (const DirEntry& entry : entries) {
-    if (!keep(entry) && !ctx.host.RemoveTree(ctx.work_dir + entry.name).ok()) all_gone = false;
+    if (!keep(entry) && !host.RemoveTree(work_dir + entry.name).ok()) all_gone = false;
   }
   return all_gone;
 }
@@ -55,8 +56,8 @@ bool RemoveWorkEntries(RunContext& ctx, const std::function<bool(const DirEntry&
 // carry (a symbolic link of any name, a hard link, a directory, a device,
 // a FIFO) could make the filter read, the rewrite write or the packer send
 // away a file of this system; it is removed, never followed.
-bool KeepOnlyPlainFiles(RunContext& ctx) {
-  return RemoveWorkEntries(ctx, [](const DirEntry& entry) { return entry.plain; });
+bool KeepOnlyPlainFiles(Host& host, const std::string& work_dir) {
+  return RemoveWorkEntries(host, work_dir, [](const DirEntry& entry) { return entry.plain; });
 }
 
 std::vector<DirEntry> WorkPackets(Host& host) {
@@ -97,63 +98,69 @@ int32_t AddWrapping(int32_t total, int64_t amount) {
 // The bundle stays as it was, every message still in it: what was filed
 // of it is withdrawn and no longer counted (the next run files it once),
 // and the line says so in the log and the report.
-void KeepBundle(RunContext& ctx, const std::string& line) {
-  ctx.Withdraw(ctx.filed_in_file, line);
+void KeepBundle(Host& host, RunRecord& record, SpamStore& spam, const std::string& line) {
+  Withdraw(host, record, spam, spam.filed_in_file, line);
 }
 
-void Repack(RunContext& ctx, const std::string& path, int type) {
-  const std::string& command = ctx.config.pack_commands[type];
+void Repack(Host& host, const RunSettings& settings, RunRecord& record, SpamStore& spam,
+            SwapEngine* swap_engine, const std::string& path, int type) {
+  const std::string& command = settings.config.pack_commands[type];
   if (command.empty()) {  // only when inbound mode ended during this bundle
-    KeepBundle(ctx, NotRepackedLine(type, path));
+    KeepBundle(host, record, spam, NotRepackedLine(type, path));
     return;
   }
-  ctx.output.LogLine(false, RepackingLine(type, path));
+  record.output.LogLine(false, RepackingLine(type, path));
   // The packer writes a bundle, which the dry run's host cannot hold back.
-  if (ctx.dry_run) return;
+  if (settings.dry_run) return;
   // Until the new bundle replaces it the old one is untouched: a failure
   // leaves every message in it.
-  if (!RebuildBundle(ctx, path, type)) {
-    KeepBundle(ctx, RepackFailedLine(ctx.filed_in_file.removed, path));
+  if (!RebuildBundle(host, settings, record.output, swap_engine, path, type)) {
+    KeepBundle(host, record, spam, RepackFailedLine(spam.filed_in_file.removed, path));
   }
 }
 
 }  // namespace
 
-bool ClearWorkDirectory(RunContext& ctx) {
+bool ClearWorkDirectory(Host& host, const RunSettings& settings, Output& output,
+                        PendingPackets& pending, HandoverJournal& journal) {
+  const std::string& work_dir = settings.work_dir;
   // A rewritten packet waiting for its rename is settled before its
   // directory is emptied.
-  ctx.pending_packets.Commit(ctx.host);
-  if (ctx.work_dir.empty()) return false;
+  pending.Commit(host);
+  if (work_dir.empty()) return false;
   // Which packets of the last bundle went to the inbound directory is told
   // by what is left here: settled before anything goes.
-  if (!ctx.handover_journal.on()) {
+  if (!journal.on()) {
     std::string parent, name;
-    SplitPath(ctx.work_dir.substr(0, ctx.work_dir.size() - 1), &parent, &name);
-    ctx.handover_journal.SetDir(parent);
+    SplitPath(work_dir.substr(0, work_dir.size() - 1), &parent, &name);
+    journal.SetDir(parent);
   }
-  if (Status status = ctx.handover_journal.Settle(ctx.host, ctx.work_dir); !status.ok()) {
-    ctx.output.LogLine(
-        false, "! Cannot settle " + ctx.handover_journal.path() + ": " + ReasonText(status));
+  if (Status status = journal.Settle(host, work_dir); !status.ok()) {
+    output.LogLine(false, "! Cannot settle " + journal.path() + ": " + ReasonText(status));
     return false;
   }
   // Without a NETMAIL directory returned netmail is written here.
-  const bool spare_messages = ctx.config.netmail_dir.empty();
-  return RemoveWorkEntries(ctx, [spare_messages](const DirEntry& entry) {
+  const bool spare_messages = settings.config.netmail_dir.empty();
+  return RemoveWorkEntries(host, work_dir, [spare_messages](const DirEntry& entry) {
     const std::string upper = UpCaseText(entry.name);
     return spare_messages && entry.plain && upper.size() > 4 &&
            upper.compare(upper.size() - 4, 4, ".MSG") == 0;
   });
 }
 
-void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
-  Host& host = ctx.host;
-  Output& out = ctx.output;
-  ctx.bundle_changed = false;
+void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
+                   RunRecord& record, SpamStore& spam, PendingPackets& pending,
+                   ReadAhead& read_ahead, BusyFlags& busy_flags, MailFiles& mail_files,
+                   HandoverJournal& journal, SwapEngine* swap_engine,
+                   const std::string& entry_path) {
+  const Configuration& config = settings.config;
+  Output& out = record.output;
+  bool bundle_changed = false;
   // Every packet left here belongs to a bundle that still exists (a bundle
   // is deleted only once all its packets were handed over), so emptying the
   // work directory loses nothing, in inbound mode too.
-  const bool work_dir_clear = ClearWorkDirectory(ctx);
-  ctx.filed_in_file = FiledSpam{};
+  const bool work_dir_clear = ClearWorkDirectory(host, settings, out, pending, journal);
+  spam.filed_in_file = FiledSpam{};
 
   const std::string found = ExpandPath(host.CurrentDir(), entry_path);
   DirEntry bundle;
@@ -162,63 +169,65 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   // The file read and changed from here on: the bundle, or the target of
   // a link to it.
   std::string path;
-  if (!FollowMailLink(ctx, found, &path)) return;
+  if (!FollowMailLink(host, mail_files, record, settings.mask_dir, found, &path)) return;
   // Held until the bundle is repacked or deleted (its packets are
   // committed before either).
-  NodeClaim claim(ctx, found, path);
+  NodeClaim claim(host, busy_flags, record, config.busy_timeout_hours, found, path);
   if (!claim.ok()) return;
 
   // What tells this bundle from a later one of the same name.
   FileInfo id;
   (void)host.GetFileInfo(path, &id);
 
-  ctx.counters.archive_count = AddWrapping(ctx.counters.archive_count, 1);
-  ctx.counters.archive_bytes = AddWrapping(ctx.counters.archive_bytes, bundle.size);
+  record.counters.archive_count = AddWrapping(record.counters.archive_count, 1);
+  record.counters.archive_bytes = AddWrapping(record.counters.archive_bytes, bundle.size);
 
-  if (Status access = OpenForChange(host, path, ctx.config.inbound_mode); !access.ok()) {
-    ctx.MailLeft("! Bundle left as it is (" + ReasonText(access) + "): " + path);
+  if (Status access = OpenForChange(host, path, inbound.on()); !access.ok()) {
+    record.MailLeft("! Bundle left as it is (" + ReasonText(access) + "): " + path);
     return;
   }
   const ArchiveType type = DetectArchiveType(host, path);
   if (type == kArchiveNone) {
-    ctx.MailLeft("! Unknown archive type: " + path);
+    record.MailLeft("! Unknown archive type: " + path);
     return;
   }
-  const std::string& unpack = ctx.config.unpack_commands[type];
+  const std::string& unpack = config.unpack_commands[type];
   if (unpack.empty()) {
-    ctx.MailLeft(NoUnpackCommandLine(type, path));
+    record.MailLeft(NoUnpackCommandLine(type, path));
     return;
   }
-  if (!ctx.config.inbound_mode && ctx.config.pack_commands[type].empty()) {
-    ctx.MailLeft(NoPackCommandLine(type, path));
+  if (!inbound.on() && config.pack_commands[type].empty()) {
+    record.MailLeft(NoPackCommandLine(type, path));
     return;
   }
 
   if (!work_dir_clear) {
-    ctx.MailLeft(WorkNotClearLine(path));
+    record.MailLeft(WorkNotClearLine(path));
     return;
   }
 
   out.LogLine(false, UnpackingLine(type, path));
-  if (!RunArchiver(ctx, BuildUnpackCommand(unpack, path), type, true).ok()) {
-    ctx.MailLeft(UnpackFailedLine(path));
+  if (!RunArchiver(host, out, swap_engine, BuildUnpackCommand(unpack, path), type, true).ok()) {
+    record.MailLeft(UnpackFailedLine(path));
     return;
   }
-  if (!KeepOnlyPlainFiles(ctx)) {
-    ctx.MailLeft(WorkNotClearLine(path));
+  if (!KeepOnlyPlainFiles(host, settings.work_dir)) {
+    record.MailLeft(WorkNotClearLine(path));
     return;
   }
 
   // Packets an earlier run handed over already go before anything sees
   // them; a bundle repacked without them no longer holds them.
-  const int delivered_before = RemoveDeliveredPackets(ctx, path, id);
-  if (delivered_before > 0 && !ctx.config.inbound_mode) ctx.bundle_changed = true;
+  const int delivered_before = RemoveDeliveredPackets(host, settings, out, journal, path, id);
+  if (delivered_before > 0 && !inbound.on()) bundle_changed = true;
 
   const std::vector<DirEntry> packets = WorkPackets(host);
   if (packets.empty()) {
     out.LogLine(false, "- No PKT files in archive");
     // Every packet of it went to the inbound directory before: it goes.
-    if (delivered_before > 0) HandOverBundle(ctx, path, id, {});
+    if (delivered_before > 0) {
+      HandOverBundle(host, settings, inbound, record, spam, journal, path, id, {});
+    }
     return;
   }
   // Between the archiver's own screen output and the filter's lines.
@@ -228,20 +237,25 @@ void ProcessBundle(RunContext& ctx, const std::string& entry_path) {
   std::vector<PacketFiling> filings;
   for (const DirEntry& packet : packets) {
     packet_bytes += packet.size;
-    const FiledSpam before = ctx.filed_in_file;
-    if (packet.size > kEmptyPacketSize) FilterPacket(ctx, packet.name, type, path);
-    filings.push_back(PacketFiling{packet.name, FiledSince(before, ctx.filed_in_file)});
+    const FiledSpam before = spam.filed_in_file;
+    if (packet.size > kEmptyPacketSize && FilterPacket(host, settings, inbound, record, spam,
+                                                       pending, read_ahead, packet.name, type, path)
+                                              .removed) {
+      bundle_changed = true;
+    }
+    filings.push_back(PacketFiling{packet.name, FiledSince(before, spam.filed_in_file)});
   }
   if (packet_bytes > 0) out.LogLine(false, SizeSummaryLine(bundle.size, packet_bytes));
 
   // The packer reads the rewritten packets, and a bundle is handed over
   // only once its packets are final.
-  ctx.pending_packets.Commit(host);
+  pending.Commit(host);
   // Every packet of the bundle goes over: filtered, skipped by the filter
   // (as it came), or too small for the filter to read.  When inbound mode
   // turns out unusable the bundle is kept and repacked as in normal mode.
-  const bool handed_over = ctx.config.inbound_mode && HandOverBundle(ctx, path, id, filings);
-  if (!handed_over && ctx.bundle_changed) Repack(ctx, path, type);
+  const bool handed_over = inbound.on() && HandOverBundle(host, settings, inbound, record, spam,
+                                                          journal, path, id, filings);
+  if (!handed_over && bundle_changed) Repack(host, settings, record, spam, swap_engine, path, type);
   out.LogLine(false, "");
 }
 

@@ -47,16 +47,32 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "filter/inbound.h"
+#include "platform/host.h"
+#include "run/busy_flags.h"
+#include "run/handover_journal.h"
+#include "run/mail_files.h"
+#include "run/pending_packets.h"
+#include "run/read_ahead.h"
+#include "run/run_record.h"
+#include "run/run_settings.h"
+#include "run/spam_store.h"
+#include "swapexec/swap_exec.h"
 
 namespace js {
 
 // path: the entry as the walk found it (absolute, or relative to the
 // current directory).  Anything that is not a non-empty ARCmail-named
-// plain file is dropped without a line.
-void ProcessBundle(RunContext& ctx, const std::string& path);
+// plain file is dropped without a line.  Its packets go through
+// FilterPacket (filter/filter_packet.h) with the run's record, spam store,
+// queue of rewrites and read-ahead; busy_flags and mail_files guard the
+// file, journal and swap_engine serve the hand-over and the archivers.
+void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
+                   RunRecord& record, SpamStore& spam, PendingPackets& pending,
+                   ReadAhead& read_ahead, BusyFlags& busy_flags, MailFiles& mail_files,
+                   HandoverJournal& journal, SwapEngine* swap_engine, const std::string& path);
 
-// Empties the work directory (ctx.work_dir) of every entry, whatever it
+// Empties the work directory (settings.work_dir) of every entry, whatever it
 // is, never following a link; without a NETMAIL directory the plain files
 // "*.msg" (returned netmail, written there then) stay.  Queued packet
 // rewrites are committed first, and the hand-over journal (kept beside
@@ -64,6 +80,7 @@ void ProcessBundle(RunContext& ctx, const std::string& path);
 // tells which packets of the last bundle were delivered.  True when
 // everything else went; false without a work directory or when the
 // journal cannot be settled (then nothing is removed).
-bool ClearWorkDirectory(RunContext& ctx);
+bool ClearWorkDirectory(Host& host, const RunSettings& settings, Output& output,
+                        PendingPackets& pending, HandoverJournal& journal);
 
 }  // namespace js

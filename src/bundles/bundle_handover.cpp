@@ -17,20 +17,21 @@ bool Contains(const std::vector<std::string>& list, const std::string& text) {
 
 // The bundle stays: what was filed for the packets still in the work
 // directory is withdrawn, with the line.
-void KeepRest(RunContext& ctx, const std::vector<PacketFiling>& filings,
+void KeepRest(Host& host, RunRecord& record, SpamStore& spam,
+              const std::vector<PacketFiling>& filings,
               const std::vector<std::string>& not_delivered, const std::string& line) {
   FiledSpam withdraw;
   for (const PacketFiling& f : filings) {
     if (!Contains(not_delivered, f.name)) continue;
     int32_t removed = f.filed.removed;
-    for (const std::string& spam : f.filed.paths) {
+    for (const std::string& copy : f.filed.paths) {
       // Withdrawn already when its packet stayed as it was.
-      if (Contains(ctx.filed_in_file.paths, spam)) withdraw.paths.push_back(spam);
+      if (Contains(spam.filed_in_file.paths, copy)) withdraw.paths.push_back(copy);
     }
     if (withdraw.paths.empty()) removed = 0;
     withdraw.removed += removed;
   }
-  ctx.Withdraw(withdraw, line);
+  Withdraw(host, record, spam, withdraw, line);
 }
 
 std::string CannotSyncLine(const Status& status, const std::string& dir, const std::string& path) {
@@ -49,71 +50,77 @@ FiledSpam FiledSince(const FiledSpam& before, const FiledSpam& now) {
   return added;
 }
 
-int RemoveDeliveredPackets(RunContext& ctx, const std::string& path, const FileInfo& id) {
+int RemoveDeliveredPackets(Host& host, const RunSettings& settings, Output& output,
+                           const HandoverJournal& journal, const std::string& path,
+                           const FileInfo& id) {
   int removed = 0;
-  for (const std::string& name : ctx.handover_journal.Delivered(path, id)) {
-    if (ctx.host.DeleteFile(ctx.work_dir + name).ok()) ++removed;
+  for (const std::string& name : journal.Delivered(path, id)) {
+    if (host.DeleteFile(settings.work_dir + name).ok()) ++removed;
   }
   if (removed > 0) {
-    ctx.output.LogLine(false, "* " + NumberText(removed) +
-                                  " PKT of this bundle went to inbound before, not again: " + path);
+    output.LogLine(false, "* " + NumberText(removed) +
+                              " PKT of this bundle went to inbound before, not again: " + path);
   }
   return removed;
 }
 
-bool HandOverBundle(RunContext& ctx, const std::string& path, const FileInfo& id,
+bool HandOverBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
+                    RunRecord& record, SpamStore& spam, HandoverJournal& journal,
+                    const std::string& path, const FileInfo& id,
                     const std::vector<PacketFiling>& filings) {
-  Host& host = ctx.host;
+  const std::string& work_dir = settings.work_dir;
   std::vector<DirEntry> packets;
-  if (!host.FindFiles(ctx.work_dir, "*.PKT", kAttrArchive, &packets).ok()) {
-    ctx.Withdraw(ctx.filed_in_file, WorkUnreadableLine(path));
+  if (!host.FindFiles(work_dir, "*.PKT", kAttrArchive, &packets).ok()) {
+    Withdraw(host, record, spam, spam.filed_in_file, WorkUnreadableLine(path));
     return true;
   }
   std::vector<std::string> names;
   for (const DirEntry& p : packets) names.push_back(p.name);
-  if (!names.empty() && !InboundReachable(ctx, ctx.work_dir)) return false;
+  if (!names.empty() && !inbound.Reachable(host, record, work_dir)) return false;
 
   // 1. and 2.
-  if (Status status = host.SyncFileSystem(ctx.work_dir); !status.ok()) {
-    ctx.Withdraw(ctx.filed_in_file, CannotSyncLine(status, ctx.work_dir, path));
+  if (Status status = host.SyncFileSystem(work_dir); !status.ok()) {
+    Withdraw(host, record, spam, spam.filed_in_file, CannotSyncLine(status, work_dir, path));
     return true;
   }
   if (!names.empty()) {
-    if (Status status = ctx.handover_journal.Begin(host, path, id, names); !status.ok()) {
-      ctx.Withdraw(ctx.filed_in_file, "! Cannot write " + ctx.handover_journal.path() + " (" +
-                                          ReasonText(status) + "), bundle kept: " + path);
+    if (Status status = journal.Begin(host, path, id, names); !status.ok()) {
+      Withdraw(host, record, spam, spam.filed_in_file,
+               "! Cannot write " + journal.path() + " (" + ReasonText(status) +
+                   "), bundle kept: " + path);
       return true;
     }
   }
   // 3.
   std::vector<std::string> not_delivered;
   for (const std::string& name : names) {
-    const bool delivered = MoveToInbound(ctx, ctx.work_dir + name);
-    ctx.handover_journal.Moved(name, delivered);
+    const bool delivered = inbound.MoveToInbound(host, record, work_dir + name);
+    journal.Moved(name, delivered);
     if (!delivered) not_delivered.push_back(name);
   }
   // 4.
   if (!names.empty() && names.size() > not_delivered.size()) {
-    if (Status status = host.SyncFileSystem(ctx.config.inbound_dir); !status.ok()) {
-      KeepRest(ctx, filings, not_delivered, CannotSyncLine(status, ctx.config.inbound_dir, path));
+    if (Status status = host.SyncFileSystem(inbound.dir()); !status.ok()) {
+      KeepRest(host, record, spam, filings, not_delivered,
+               CannotSyncLine(status, inbound.dir(), path));
       return true;
     }
   }
   if (!not_delivered.empty()) {
-    KeepRest(ctx, filings, not_delivered,
+    KeepRest(host, record, spam, filings, not_delivered,
              KeptInWorkLine(static_cast<int>(not_delivered.size()), path));
     return true;
   }
   // 5. and 6.
   if (!host.DeleteFile(path).ok()) {
-    ctx.MailLeft("Could not delete " + path, /*report=*/true);
+    record.MailLeft("Could not delete " + path, /*report=*/true);
     return true;
   }
   if (Status status = host.SyncFileSystem(DirectoryPart(path)); !status.ok()) {
-    ctx.MailLeft(CannotSyncLine(status, DirectoryPart(path), path), /*report=*/true);
+    record.MailLeft(CannotSyncLine(status, DirectoryPart(path), path), /*report=*/true);
     return true;
   }
-  ctx.handover_journal.Finish(host, path, id);
+  journal.Finish(host, path, id);
   return true;
 }
 

@@ -28,7 +28,12 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
+#include "filter/inbound.h"
+#include "platform/host.h"
+#include "run/handover_journal.h"
+#include "run/run_record.h"
+#include "run/run_settings.h"
+#include "run/spam_store.h"
 
 namespace js {
 
@@ -38,18 +43,22 @@ struct PacketFiling {
   FiledSpam filed;
 };
 
-// The filing added to ctx.filed_in_file since `before` was taken.
+// The filing added to the store's filed_in_file since `before` was taken.
 FiledSpam FiledSince(const FiledSpam& before, const FiledSpam& now);
 
 // After the unpack: deletes from the work directory the packets of this
 // bundle (path, as GetFileInfo gave id) that an earlier run delivered.
 // Returns how many there were.
-int RemoveDeliveredPackets(RunContext& ctx, const std::string& path, const FileInfo& id);
+int RemoveDeliveredPackets(Host& host, const RunSettings& settings, Output& output,
+                           const HandoverJournal& journal, const std::string& path,
+                           const FileInfo& id);
 
 // Steps 1 to 6 above for the packets in the work directory.  False when
 // inbound mode turned out unusable (switched off with its line): nothing
 // was moved, and the caller goes on as in normal mode.
-bool HandOverBundle(RunContext& ctx, const std::string& path, const FileInfo& id,
+bool HandOverBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
+                    RunRecord& record, SpamStore& spam, HandoverJournal& journal,
+                    const std::string& path, const FileInfo& id,
                     const std::vector<PacketFiling>& filings);
 
 }  // namespace js

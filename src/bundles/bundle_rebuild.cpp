@@ -46,12 +46,11 @@ std::vector<DirEntry> Entries(Host& host, const std::string& dir) {
 }
 
 // Moves the plain files of the work directory into hold.
-bool HoldWorkFiles(RunContext& ctx, const std::string& hold) {
-  Host& host = ctx.host;
+bool HoldWorkFiles(Host& host, const std::string& work_dir, const std::string& hold) {
   std::vector<DirEntry> entries;
-  if (!host.ListEntries(ctx.work_dir, &entries).ok()) return false;
+  if (!host.ListEntries(work_dir, &entries).ok()) return false;
   for (const DirEntry& entry : entries) {
-    if (entry.plain && !host.RenameNoReplace(ctx.work_dir + entry.name, hold + entry.name).ok())
+    if (entry.plain && !host.RenameNoReplace(work_dir + entry.name, hold + entry.name).ok())
       return false;
   }
   return true;
@@ -59,10 +58,9 @@ bool HoldWorkFiles(RunContext& ctx, const std::string& hold) {
 
 // Moves what is left in hold back (over anything the unpack put there) and
 // removes hold.
-void RestoreHeld(RunContext& ctx, const std::string& hold) {
-  Host& host = ctx.host;
+void RestoreHeld(Host& host, const std::string& work_dir, const std::string& hold) {
   for (const DirEntry& entry : Entries(host, hold)) {
-    (void)host.RenameReplace(hold + entry.name, ctx.work_dir + entry.name);
+    (void)host.RenameReplace(hold + entry.name, work_dir + entry.name);
   }
   (void)host.RemoveTree(hold);
 }
@@ -74,26 +72,25 @@ void RestoreHeld(RunContext& ctx, const std::string& hold) {
 // packet either is a member the first unpack took as well (the same bytes
 // then) or a file of the program's own (returned netmail), which stays in
 // hold.  False, with a line for a clash, when they do not fit together.
-bool TakeMembers(RunContext& ctx, const std::string& hold, std::vector<std::string>* names) {
-  Host& host = ctx.host;
+bool TakeMembers(Host& host, Output& output, const std::string& work_dir, const std::string& hold,
+                 std::vector<std::string>* names) {
   std::set<std::string> members;
-  for (const DirEntry& entry : Entries(host, ctx.work_dir)) {
+  for (const DirEntry& entry : Entries(host, work_dir)) {
     if (entry.name == kHoldDir) continue;
     // Links, directories and the like are never packed, nor followed.
     if (entry.plain && !IsPacketName(entry.name))
       members.insert(entry.name);
-    else if (!host.RemoveTree(ctx.work_dir + entry.name).ok())
-      return false;
+    else if (!host.RemoveTree(work_dir + entry.name).ok()) return false;
   }
   for (const DirEntry& entry : Entries(host, hold)) {
     const std::string held = hold + entry.name;
-    const std::string here = ctx.work_dir + entry.name;
+    const std::string here = work_dir + entry.name;
     if (IsPacketName(entry.name)) {
       if (!host.RenameNoReplace(held, here).ok()) return false;
       names->push_back(entry.name);
     } else if (members.count(entry.name) != 0) {
       if (!SameBytes(host, held, here)) {
-        ctx.output.LogLine(false, "  Member " + entry.name + " of the bundle clashes with " + here);
+        output.LogLine(false, "  Member " + entry.name + " of the bundle clashes with " + here);
         return false;
       }
       (void)host.RemoveTree(held);
@@ -120,24 +117,25 @@ Status ReplaceDurably(Host& host, const std::string& fresh, const std::string& p
 
 }  // namespace
 
-bool RebuildBundle(RunContext& ctx, const std::string& path, int type) {
-  Host& host = ctx.host;
-  if (ctx.work_dir.empty()) return false;
+bool RebuildBundle(Host& host, const RunSettings& settings, Output& output, SwapEngine* swap_engine,
+                   const std::string& path, int type) {
+  const std::string& work_dir = settings.work_dir;
+  if (work_dir.empty()) return false;
   // Every member, unpacked again beside the filtered packets: those wait
   // in hold meanwhile, with anything else of the work directory, so the
   // unpack overwrites none of them.  The commands run in the work
   // directory as always.
-  const std::string hold = ctx.work_dir + kHoldDir + "/";
+  const std::string hold = work_dir + kHoldDir + "/";
   (void)host.RemoveTree(hold);
   std::vector<std::string> names;
-  const bool gathered =
-      host.MakeDir(hold).ok() && HoldWorkFiles(ctx, hold) &&
-      RunArchiver(ctx,
-                  BuildUnpackCommand(ctx.config.unpack_commands[type], path, kEveryMemberPattern),
-                  type, true)
-          .ok() &&
-      TakeMembers(ctx, hold, &names);
-  RestoreHeld(ctx, hold);
+  const bool gathered = host.MakeDir(hold).ok() && HoldWorkFiles(host, work_dir, hold) &&
+                        RunArchiver(host, output, swap_engine,
+                                    BuildUnpackCommand(settings.config.unpack_commands[type], path,
+                                                       kEveryMemberPattern),
+                                    type, true)
+                            .ok() &&
+                        TakeMembers(host, output, work_dir, hold, &names);
+  RestoreHeld(host, work_dir, hold);
   if (!gathered) return false;
 
   std::string dir, name;
@@ -145,18 +143,18 @@ bool RebuildBundle(RunContext& ctx, const std::string& path, int type) {
   const std::string fresh = dir + kNewBundleName;
   (void)host.RemoveTree(fresh);  // left by a run that was killed
   const bool packed =
-      RunArchiver(ctx, BuildPackCommand(ctx.config.pack_commands[type], fresh, names), type,
-                  false)
+      RunArchiver(host, output, swap_engine,
+                  BuildPackCommand(settings.config.pack_commands[type], fresh, names), type, false)
           .ok();
   if (packed && DetectArchiveType(host, fresh) != type) {
-    ctx.output.LogLine(false, "  The packer wrote no " + ArchiveTypeName(type) + " archive " + fresh);
+    output.LogLine(false, "  The packer wrote no " + ArchiveTypeName(type) + " archive " + fresh);
   } else if (packed) {
     // The new bundle stands in for the old one, for the mailer as well.
     FileInfo info;
     if (host.GetFileInfo(path, &info).ok()) (void)host.SetOwner(fresh, info);
     Status status = ReplaceDurably(host, fresh, path);
     if (status.ok()) return true;
-    ctx.output.LogLine(false, "  Cannot replace " + path + ": " + ReasonText(status));
+    output.LogLine(false, "  Cannot replace " + path + ": " + ReasonText(status));
   }
   (void)host.RemoveTree(fresh);
   return false;

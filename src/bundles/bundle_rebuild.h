@@ -32,7 +32,10 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "platform/host.h"
+#include "run/output.h"
+#include "run/run_settings.h"
+#include "swapexec/swap_exec.h"
 
 namespace js {
 
@@ -43,6 +46,7 @@ constexpr char kNewBundleName[] = "JUNKSIFT.NEW";
 // directory (the current directory).  True when the new bundle is in
 // place; false when the bundle stays as it was (the archiver's lines, and
 // a line saying why when they do not, are written).
-bool RebuildBundle(RunContext& ctx, const std::string& path, int type);
+bool RebuildBundle(Host& host, const RunSettings& settings, Output& output, SwapEngine* swap_engine,
+                   const std::string& path, int type);
 
 }  // namespace js

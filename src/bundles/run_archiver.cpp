@@ -14,10 +14,10 @@ constexpr char kDefaultProcessor[] = "/bin/sh";
 
 }  // namespace
 
-SwapRunner EngineSwapRunner(RunContext& ctx) {
-  return [&ctx](const std::string& command_line, ChildResult* child) -> int {
-    if (ctx.swap_engine == nullptr) return kSwapUnavailable;
-    return ctx.swap_engine->SwapExec(command_line, kSwapFileName, child);
+SwapRunner EngineSwapRunner(SwapEngine* engine) {
+  return [engine](const std::string& command_line, ChildResult* child) -> int {
+    if (engine == nullptr) return kSwapUnavailable;
+    return engine->SwapExec(command_line, kSwapFileName, child);
   };
 }
 
@@ -27,14 +27,13 @@ std::string CommandProcessor(Host& host) {
   return kDefaultProcessor;
 }
 
-ArchiverResult RunArchiver(RunContext& ctx, const std::string& command, int archive_type,
-                           bool unpacking) {
-  return RunArchiver(ctx, command, archive_type, unpacking, EngineSwapRunner(ctx));
+ArchiverResult RunArchiver(Host& host, Output& output, SwapEngine* engine,
+                           const std::string& command, int archive_type, bool unpacking) {
+  return RunArchiver(host, output, command, archive_type, unpacking, EngineSwapRunner(engine));
 }
 
-ArchiverResult RunArchiver(RunContext& ctx, const std::string& command, int archive_type,
+ArchiverResult RunArchiver(Host& host, Output& output, const std::string& command, int archive_type,
                            bool unpacking, const SwapRunner& swap) {
-  Host& host = ctx.host;
   host.console().SetAttribute(kNormalAttribute);
   const std::string processor = CommandProcessor(host);
   // The engine's one-line form: program path, " /C ", the command.
@@ -56,9 +55,9 @@ ArchiverResult RunArchiver(RunContext& ctx, const std::string& command, int arch
   result.exit_status = result.start_result == 0 ? child.exit_status : 0;
 
   if (result.start_result != 0)
-    ctx.output.LogLine(false, "! Dos error " + NumberText(result.start_result));
+    output.LogLine(false, "! Dos error " + NumberText(result.start_result));
   if (result.exit_status != 0)
-    ctx.output.LogLine(false, "! Errorlevel " + NumberText(result.exit_status));
+    output.LogLine(false, "! Errorlevel " + NumberText(result.exit_status));
   return result;
 }
 

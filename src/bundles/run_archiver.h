@@ -14,7 +14,9 @@
 #include <functional>
 #include <string>
 
-#include "run/run_context.h"
+#include "platform/host.h"
+#include "run/output.h"
+#include "swapexec/swap_exec.h"
 
 namespace js {
 
@@ -29,19 +31,19 @@ struct ArchiverResult {
 // returns SwapExec's result and fills *child when the command ran.
 using SwapRunner = std::function<int(const std::string& command_line, ChildResult* child)>;
 
-// The runner over ctx.swap_engine with the swap file "JUNKSIFT.SWP" (made
+// The runner over engine with the swap file "JUNKSIFT.SWP" (made
 // in the current directory); without an engine every call gives
 // kSwapUnavailable.
-SwapRunner EngineSwapRunner(RunContext& ctx);
+SwapRunner EngineSwapRunner(SwapEngine* engine);
 
 // The command processor that runs archiver commands.
 std::string CommandProcessor(Host& host);
 
 // command: the full command line (configured text and quoted arguments).
 // unpacking: the direction, which with archive_type selects the swap policy.
-ArchiverResult RunArchiver(RunContext& ctx, const std::string& command, int archive_type,
-                           bool unpacking);
-ArchiverResult RunArchiver(RunContext& ctx, const std::string& command, int archive_type,
+ArchiverResult RunArchiver(Host& host, Output& output, SwapEngine* engine,
+                           const std::string& command, int archive_type, bool unpacking);
+ArchiverResult RunArchiver(Host& host, Output& output, const std::string& command, int archive_type,
                            bool unpacking, const SwapRunner& swap);
 
 }  // namespace js

@@ -38,26 +38,37 @@ MailFileKind ClassifyPath(const std::string& path) {
   return MailFileKind::kBundleCandidate;
 }
 
-void ClassifyMailFile(RunContext& ctx, const std::string& path) {
+void ClassifyMailFile(MailParts& parts, const std::string& path) {
+  Host& host = parts.host;
+  const RunSettings& settings = parts.settings;
+  RunRecord& record = parts.record;
   switch (ClassifyPath(path)) {
     case MailFileKind::kFlowFile:
       return;
     case MailFileKind::kPacket: {
       std::string packet;  // the file changed: path, or a link's target
-      if (!FollowMailLink(ctx, path, &packet)) return;
-      NodeClaim claim(ctx, path, packet);
+      if (!FollowMailLink(host, parts.mail_files, record, settings.mask_dir, path, &packet)) {
+        return;
+      }
+      NodeClaim claim(host, parts.busy_flags, record, settings.config.busy_timeout_hours, path,
+                      packet);
       if (!claim.ok()) return;
-      ctx.output.LogLine(false, "* Unpacked netmail: " + path);
-      ctx.filed_in_file = FiledSpam{};
-      FilterPacket(ctx, packet, kArchiveNone, "");
-      if (ctx.config.inbound_mode) HandOverPacket(ctx, packet);  // skipped ones too
+      record.output.LogLine(false, "* Unpacked netmail: " + path);
+      parts.spam.filed_in_file = FiledSpam{};
+      (void)FilterPacket(host, settings, parts.inbound, record, parts.spam, parts.pending,
+                         parts.read_ahead, packet, kArchiveNone, "");
+      if (parts.inbound.on()) {  // skipped ones too
+        (void)parts.inbound.HandOverPacket(host, record, parts.pending, packet);
+      }
       // The node's flag goes only once its packet is final.
-      if (ctx.busy_flags.holding()) ctx.pending_packets.Commit(ctx.host);
-      ctx.output.LogLine(false, "");
+      if (parts.busy_flags.holding()) parts.pending.Commit(host);
+      record.output.LogLine(false, "");
       return;
     }
     case MailFileKind::kBundleCandidate:
-      ProcessBundle(ctx, path);
+      ProcessBundle(host, settings, parts.inbound, record, parts.spam, parts.pending,
+                    parts.read_ahead, parts.busy_flags, parts.mail_files, parts.journal,
+                    parts.swap_engine, path);
       return;
   }
 }

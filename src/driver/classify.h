@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "driver/mail_parts.h"
 
 namespace js {
 
@@ -15,6 +15,6 @@ MailFileKind ClassifyPath(const std::string& path);
 
 // Leaves flow files alone, filters bare packets, hands the rest to
 // ProcessBundle.
-void ClassifyMailFile(RunContext& ctx, const std::string& path);
+void ClassifyMailFile(MailParts& parts, const std::string& path);
 
 }  // namespace js

@@ -8,16 +8,20 @@
 #include "driver/check.h"
 #include "driver/command_line.h"
 #include "driver/home.h"
+#include "driver/mail_parts.h"
 #include "driver/screen_texts.h"
 #include "driver/summary.h"
 #include "driver/walk.h"
 #include "filter/operator_report.h"
 #include "platform/dry_run_host.h"
+#include "platform/large_block.h"
 #include "rules/kill_rules.h"
 #include "run/highest_spam.h"
-#include "run/run_context.h"
 #include "run/run_lock.h"
+#include "run/run_record.h"
 #include "run/run_recovery.h"
+#include "run/run_settings.h"
+#include "run/spam_store.h"
 #include "support/dirs.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -31,6 +35,17 @@ constexpr int kLogAttribute = 3;
 constexpr int kNormalAttribute = 7;
 constexpr int kFarewellAttribute = 11;
 constexpr int kBannerAttribute = 113;
+
+constexpr size_t kKillTextBlockSize = 62002;
+constexpr size_t kPacketBufferSize = 65000;
+constexpr size_t kMessageBufferSize = 65000;
+
+// Taken once at start-up, given back at the end.
+struct LargeBuffers {
+  LargeBlock kill_text_block;  // 62,002 bytes: count + 1000 x (scope, text)
+  LargeBlock packet_buffer;    // 65,000 bytes
+  LargeBlock message_buffer;   // 65,000 bytes
+};
 
 // Lays the KILLTEXT table out in its block: a 16-bit count, then 1000
 // records of the scope byte and a 61-byte text field (length + 60).
@@ -52,147 +67,152 @@ void WriteScreenLines(Console& console, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) console.WriteLine(line);
 }
 
-bool AllocateBlocks(RunContext& ctx) {
-  return ctx.kill_text_block.Allocate(kKillTextBlockSize) &&
-         ctx.packet_buffer.Allocate(kPacketBufferSize) &&
-         ctx.message_buffer.Allocate(kMessageBufferSize);
+bool AllocateBlocks(LargeBuffers& buffers) {
+  return buffers.kill_text_block.Allocate(kKillTextBlockSize) &&
+         buffers.packet_buffer.Allocate(kPacketBufferSize) &&
+         buffers.message_buffer.Allocate(kMessageBufferSize);
 }
 
-void OpenLog(RunContext& ctx) {
-  const std::string& name = ctx.config.log_file_name;
+void OpenLog(Host& host, const Configuration& config, RunRecord& record) {
+  const std::string& name = config.log_file_name;
   if (name.empty()) return;
-  Status status = ctx.output.OpenLog(name);
+  Status status = record.output.OpenLog(name);
   if (!status.ok()) {
-    ctx.host.console().WriteLine("Could not create logfile : " + name);
-    ctx.host.Delay(1000);
-    ctx.MailLeft("! Log not written: " + name + ": " + ReasonText(status));
+    host.console().WriteLine("Could not create logfile : " + name);
+    host.Delay(1000);
+    record.MailLeft("! Log not written: " + name + ": " + ReasonText(status));
   }
 }
 
 // A run that ends before its log is opened (another run holds the lock)
 // still leaves its line there: appended alone, without banners.
-void LogAlone(RunContext& ctx, const std::string& line) {
-  const std::string& name = ctx.config.log_file_name;
-  const bool logged = !name.empty() && ctx.output.OpenLog(name).ok();
-  ctx.output.LogLine(false, line);
-  if (logged) ctx.output.CloseLog();
+void LogAlone(const Configuration& config, Output& output, const std::string& line) {
+  const std::string& name = config.log_file_name;
+  const bool logged = !name.empty() && output.OpenLog(name).ok();
+  output.LogLine(false, line);
+  if (logged) output.CloseLog();
 }
 
 // True when the mask has no wildcard and names a directory; *dir gets its
 // full path.
-bool MaskNamesDirectory(RunContext& ctx, std::string* dir) {
-  const std::string& mask = ctx.args[0];
+bool MaskNamesDirectory(Host& host, const std::string& home_dir, const std::string& mask,
+                        std::string* dir) {
   if (mask.find_first_of("*?") != std::string::npos) return false;
-  *dir = ExpandPath(ctx.home_dir, mask);
+  *dir = ExpandPath(home_dir, mask);
   // A trailing "/" makes only a directory (or a link to one) exist.
-  return ctx.host.FileExists(*dir == "/" ? *dir : *dir + "/");
+  return host.FileExists(*dir == "/" ? *dir : *dir + "/");
 }
 
 // The home directory's lock: the lock file, or the directory itself when
 // no lock file can be had there (a directory the mail user may not
 // write).  The log is not open yet: a wait goes into it alone, as it
 // begins, so that it is kept even under --quiet and whatever ends the run.
-Status LockHomeDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, std::string* path) {
-  const int wait = ctx.config.lock_wait_seconds;
-  auto on_wait = [&ctx, path, wait] {
-    LogAlone(ctx, WaitingForLockLine(*path, wait));
+Status LockHomeDir(Host& host, const RunSettings& settings, Output& output,
+                   std::unique_ptr<HeldLock>* lock, std::string* path) {
+  const Configuration& config = settings.config;
+  const int wait = config.lock_wait_seconds;
+  auto on_wait = [&config, &output, path, wait] {
+    LogAlone(config, output, WaitingForLockLine(*path, wait));
   };
-  *path = ctx.home_dir + kLockFileName;
-  Status status = LockWithWait(ctx.host, *path, wait, on_wait, lock);
+  *path = settings.home_dir + kLockFileName;
+  Status status = LockWithWait(host, *path, wait, on_wait, lock);
   if (status.ok() || status.IsLockViolation()) return status;
-  *path = ctx.home_dir;
-  return LockWithWait(ctx.host, *path, wait, on_wait, lock);
+  *path = settings.home_dir;
+  return LockWithWait(host, *path, wait, on_wait, lock);
 }
 
 // The mail directory's lock, held over the walk.  False when the walk
 // must not start: another run holds it (*locked set) or the directory is
 // missing.  Another failure to lock is reported and the walk goes on.
-bool LockMailDir(RunContext& ctx, std::unique_ptr<HeldLock>* lock, bool* locked) {
-  const std::string& dir = ctx.mask_dir;
-  const int wait = ctx.config.lock_wait_seconds;
+bool LockMailDir(Host& host, const RunSettings& settings, RunRecord& record,
+                 std::unique_ptr<HeldLock>* lock, bool* locked) {
+  const std::string& dir = settings.mask_dir;
+  const int wait = settings.config.lock_wait_seconds;
   Status status = LockWithWait(
-      ctx.host, dir, wait,
-      [&ctx, &dir, wait] { ctx.output.LogLine(false, WaitingForLockLine(dir, wait)); }, lock);
+      host, dir, wait,
+      [&record, &dir, wait] { record.output.LogLine(false, WaitingForLockLine(dir, wait)); }, lock);
   if (status.ok()) return true;
   if (status.IsLockViolation()) {
-    if (ctx.host.StopSignal() == 0) ctx.output.LogLine(false, LockTakenLine(dir, wait));
+    if (host.StopSignal() == 0) record.output.LogLine(false, LockTakenLine(dir, wait));
     *locked = true;
     return false;
   }
   if (status.IsNotFound()) {
-    ctx.MailLeft("! Mail directory not found: " + dir);
+    record.MailLeft("! Mail directory not found: " + dir);
     return false;
   }
-  ctx.output.LogLine(false, CannotLockLine(dir, status));
+  record.output.LogLine(false, CannotLockLine(dir, status));
   return true;
 }
 
 // NETMAIL naming no directory: the report and returned netmail could not
-// be written; said once here.
-void CheckNetmailDir(RunContext& ctx) {
-  const std::string& dir = ctx.config.netmail_dir;
-  if (dir.empty() || ctx.host.FileExists(dir)) return;
-  ctx.netmail_dir_missing = true;
-  ctx.MailLeft("! NETMAIL directory not found: " + dir);
+// be written; said once here.  True when it is missing.
+bool CheckNetmailDir(Host& host, const Configuration& config, RunRecord& record) {
+  const std::string& dir = config.netmail_dir;
+  if (dir.empty() || host.FileExists(dir)) return false;
+  record.MailLeft("! NETMAIL directory not found: " + dir);
+  return true;
 }
 
 // Rules a character set cannot hold, one line each: they decide what is
 // removed from mail in that set.
-void LogRuleProblems(RunContext& ctx) {
-  for (const ConfigProblem& problem : ctx.kill_rules.problems()) {
-    ctx.output.LogLine(false, problem.line == 0
-                                  ? "! " + problem.why
-                                  : "! Configuration line " + NumberText(problem.line) + ": " +
-                                        problem.why);
+void LogRuleProblems(const KillRules& rules, Output& output) {
+  for (const ConfigProblem& problem : rules.problems()) {
+    output.LogLine(false, problem.line == 0 ? "! " + problem.why
+                                            : "! Configuration line " + NumberText(problem.line) +
+                                                  ": " + problem.why);
   }
 }
 
-void WriteStartLines(RunContext& ctx) {
-  Output& out = ctx.output;
-  if (ctx.dry_run) {
+void WriteStartLines(const RunSettings& settings, Output& out) {
+  if (settings.dry_run) {
     out.LogLine(false, "* Dry run: no mail or other file is created, changed or removed");
   }
-  if (ctx.config.inbound_mode) {
+  if (settings.config.inbound_mode) {
     out.LogLine(false, "");
     out.LogLine(false, "* Inbound mode");
   }
   out.LogLine(false, "");
   // The mask as typed: host names are case-sensitive, so it is not
   // upper-cased for display.
-  out.LogLine(false, "* Testing: " + ctx.args[0]);
+  out.LogLine(false, "* Testing: " + settings.args[0]);
   out.LogLine(false, "");
 }
 
-void SplitMask(RunContext& ctx) {
-  const std::string mask = ExpandPath(ctx.home_dir, ctx.args[0]);
+void SplitMask(const std::string& home_dir, const std::string& mask_text,
+               RunSettingsBuilder& builder) {
+  const std::string mask = ExpandPath(home_dir, mask_text);
   std::string dir, pattern;
   SplitPath(mask, &dir, &pattern);
-  ctx.mask_dir = dir;
-  ctx.mask_pattern = pattern;
+  builder.SetMask(dir, pattern);
 }
 
-void EndSequence(RunContext& ctx) {
-  Host& host = ctx.host;
-  if (!ctx.config.inbound_mode) ClearWorkDirectory(ctx);
-  PrintSummary(ctx);
-  ctx.output.LogLine(false, "");
-  ChangeDir(host, ctx.home_dir);
+void EndSequence(MailParts& parts, Stopwatches& stopwatches, LargeBuffers& buffers) {
+  Host& host = parts.host;
+  const RunSettings& settings = parts.settings;
+  Output& output = parts.record.output;
+  if (!parts.inbound.on()) {
+    (void)ClearWorkDirectory(host, settings, output, parts.pending, parts.journal);
+  }
+  PrintSummary(host, stopwatches, parts.record);
+  output.LogLine(false, "");
+  ChangeDir(host, settings.home_dir);
   // A number lost costs no mail (filing steps over numbers taken), but the
   // operator should know why the spam packets start again at 1.
-  const std::string highest = ctx.home_dir + "SPAMMED/HIGHEST.DAT";
-  Status saved = SaveHighestSpamNumber(host, highest, ctx.highest_spam_number);
+  const std::string highest = settings.home_dir + "SPAMMED/HIGHEST.DAT";
+  Status saved = SaveHighestSpamNumber(host, highest, parts.spam.highest_number);
   if (!saved.ok())
-    ctx.output.LogLine(false, "! Not saved: " + highest + " (" + ReasonText(saved) + ")");
-  ctx.output.CloseReport();
-  WriteOperatorReport(ctx);
-  if (ctx.counters.spam_count == 0) DeleteFile(host, ctx.home_dir + "REPORT.TXT");
-  if (ctx.output.log_is_open()) {
-    ctx.output.WriteLogBanner("Closed");
-    ctx.output.CloseLog();
+    output.LogLine(false, "! Not saved: " + highest + " (" + ReasonText(saved) + ")");
+  output.CloseReport();
+  WriteOperatorReport(host, settings, parts.record);
+  if (parts.record.counters.spam_count == 0) DeleteFile(host, settings.home_dir + "REPORT.TXT");
+  if (output.log_is_open()) {
+    output.WriteLogBanner("Closed");
+    output.CloseLog();
   }
-  ctx.packet_buffer.Free();
-  ctx.message_buffer.Free();
-  ctx.kill_text_block.Free();
+  buffers.packet_buffer.Free();
+  buffers.message_buffer.Free();
+  buffers.kill_text_block.Free();
   Console& console = host.console();
   console.SetAttribute(kFarewellAttribute);
   WriteScreenLines(console, FarewellLines());
@@ -269,74 +289,96 @@ void WriteBanner(Console& console) {
 // outside it), or empty for a real run.
 int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
                 const std::string& scratch) {
-  RunContext ctx(host);
+  // Declared in the order of their lives: what points at another goes
+  // after it, so it goes first.
+  RunRecord record(host);
+  SpamStore spam;
+  PendingPackets pending(&record.phases);
+  ConnectPendingPackets(pending, host, record, spam);
+  BusyFlags busy_flags;
+  MailFiles mail_files;
+  HandoverJournal journal;
+  LargeBuffers buffers;
+  Stopwatches stopwatches;
+  RunSettingsBuilder builder;
+  std::unique_ptr<const RunSettings> built;
+  // The walk's coming packets, read and tested on a helper thread.
+  // Declared after the settings whose rules the tests read, so the helper
+  // ends before they go.
+  ReadAhead read_ahead;
+  // The settings as far as start-up has learnt them; Build() hands the
+  // same object out, read only, before the walk.
+  const RunSettings& early = builder.partial();
+
   if (std::string phases; host.GetEnv("JUNKSIFT_PHASES", &phases) && !phases.empty()) {
-    ctx.phases.Enable();
+    record.phases.Enable();
   }
-  ctx.args = cl.params;
-  ctx.dry_run = !scratch.empty();
-  if (ctx.dry_run) ctx.output.MarkDryRun();
-  ctx.stopwatches.StartAll(host.Now());
+  builder.SetArgs(cl.params);
+  builder.SetDryRun(!scratch.empty());
+  if (early.dry_run) record.output.MarkDryRun();
+  stopwatches.StartAll(host.Now());
   Console& console = host.console();
   WriteBanner(console);
 
-  if (!AllocateBlocks(ctx)) OutOfMemory(host, "the run's buffers");
-  SwapEngine swap_engine(host, {&ctx.kill_text_block, &ctx.packet_buffer, &ctx.message_buffer},
-                         nullptr);
-  ctx.swap_engine = &swap_engine;
+  if (!AllocateBlocks(buffers)) OutOfMemory(host, "the run's buffers");
+  SwapEngine swap_engine(
+      host, {&buffers.kill_text_block, &buffers.packet_buffer, &buffers.message_buffer}, nullptr);
 
-  ctx.home_dir = place.home.dir;
-  if (!ChangeDir(host, ctx.home_dir)) {
+  builder.SetHomeDir(place.home.dir);
+  const std::string& home_dir = early.home_dir;
+  if (!ChangeDir(host, home_dir)) {
     WriteProblem(console, NoHomeLines(place));
     return kExitConfiguration;
   }
 
-  if (std::string dir; MaskNamesDirectory(ctx, &dir)) {
+  if (std::string dir; MaskNamesDirectory(host, home_dir, early.args[0], &dir)) {
     WriteProblem(console, {DirectoryMaskLine(dir)});
     return kExitUsage;
   }
 
   std::vector<ConfigProblem> problems;
-  if (!ReadConfigurationOrSay(host, place, ctx.args, &ctx.config, &problems)) {
-    return kExitConfiguration;
+  {
+    Configuration config;
+    if (!ReadConfigurationOrSay(host, place, early.args, &config, &problems)) {
+      return kExitConfiguration;
+    }
+    builder.SetConfiguration(std::move(config));
   }
-  StoreKillTextBlock(ctx.config.kill_text, &ctx.kill_text_block);
-  if (ctx.config.CharsetsNamed()) {
-    ctx.kill_rules.Build(ctx.config);
-  } else {
-    ctx.kill_text_matcher.Build(ctx.config.kill_text);
-  }
+  const Configuration& config = early.config;
+  StoreKillTextBlock(config.kill_text, &buffers.kill_text_block);
 
   // From here a signal ends the run in order, never half-way through.
   host.CatchStopSignals();
-  ctx.busy_flags.RegisterExitRelease(host);  // before anything else's exit hook
+  busy_flags.RegisterExitRelease(host);  // before anything else's exit hook
   // Nothing of another run may be touched: not even its log and report
   // are opened before the home directory is ours.
   std::unique_ptr<HeldLock> home_lock;
   std::string lock_path;
-  if (Status locked = LockHomeDir(ctx, &home_lock, &lock_path); !locked.ok()) {
+  if (Status locked = LockHomeDir(host, early, record.output, &home_lock, &lock_path);
+      !locked.ok()) {
     if (host.StopSignal() != 0) return kExitSignalBase + host.StopSignal();
-    LogAlone(ctx, locked.IsLockViolation() ? LockTakenLine(lock_path, ctx.config.lock_wait_seconds)
-                                           : CannotLockLine(lock_path, locked));
+    LogAlone(config, record.output,
+             locked.IsLockViolation() ? LockTakenLine(lock_path, config.lock_wait_seconds)
+                                      : CannotLockLine(lock_path, locked));
     return kExitLocked;
   }
 
-  OpenLog(ctx);
-  ctx.return_text = ExpandPath(host.CurrentDir(), "JUNKSIFT.TXT");
-  ctx.output.CreateReport(ctx.home_dir + "REPORT.TXT");
+  OpenLog(host, config, record);
+  builder.SetReturnText(ExpandPath(host.CurrentDir(), "JUNKSIFT.TXT"));
+  record.output.CreateReport(home_dir + "REPORT.TXT");
   // Registered after the log's: at a fatal stop the queued rewrites are
   // committed, and their lines logged, before the log is written out.
-  ctx.pending_packets.RegisterExitCommit(host);
-  ctx.stopwatches.Start(1, host.Now());
-  if (ctx.output.log_is_open()) {
-    ctx.output.WriteLogEmptyLine();
-    ctx.output.WriteLogBanner("Opened");
+  pending.RegisterExitCommit(host);
+  stopwatches.Start(1, host.Now());
+  if (record.output.log_is_open()) {
+    record.output.WriteLogEmptyLine();
+    record.output.WriteLogBanner("Opened");
   }
-  if (!problems.empty()) ctx.output.LogLine(false, NotTakenLine(LinesNotTaken(problems)));
-  LogRuleProblems(ctx);
-  WriteStartLines(ctx);
-  SplitMask(ctx);
-  CheckNetmailDir(ctx);
+  if (!problems.empty()) record.output.LogLine(false, NotTakenLine(LinesNotTaken(problems)));
+  LogRuleProblems(early.rules, record.output);
+  WriteStartLines(early, record.output);
+  SplitMask(home_dir, early.args[0], builder);
+  builder.SetNetmailDirMissing(CheckNetmailDir(host, config, record));
 
   // Relative names: the home directory is current, and MakeDirPath
   // drops blanks, which must not touch a home directory holding one.
@@ -345,46 +387,55 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   // said once, and what it left in the spam archive goes before the
   // archive is read.  The marker goes at the end, or at a fatal stop
   // through the host, so only a hard stop leaves it.
-  const bool recovering = BeginRunMarker(host, ctx.home_dir);
+  const bool recovering = BeginRunMarker(host, home_dir);
   if (recovering) {
-    ctx.output.LogLine(false, UnclosedRunLine());
-    (void)ClearUnclosedRunLeftovers(host, ctx.home_dir + "SPAMMED/");
+    record.output.LogLine(false, UnclosedRunLine());
+    (void)ClearUnclosedRunLeftovers(host, home_dir + "SPAMMED/");
   }
-  if (!ctx.dry_run) host.AtExit([&host, home = ctx.home_dir] { EndRunMarker(host, home); });
-  ctx.highest_spam_number = LoadHighestSpamNumber(host, ctx.home_dir + "SPAMMED/HIGHEST.DAT");
-  ctx.spam_index.Load(host, ctx.home_dir + "SPAMMED/FILED.DAT");
-  if (ctx.dry_run) {
-    ctx.work_dir = scratch + "TMP/";  // bundles are unpacked here
+  if (!early.dry_run) host.AtExit([&host, home = home_dir] { EndRunMarker(host, home); });
+  spam.highest_number = LoadHighestSpamNumber(host, home_dir + "SPAMMED/HIGHEST.DAT");
+  spam.index.Load(host, home_dir + "SPAMMED/FILED.DAT");
+  std::string work_dir;
+  if (early.dry_run) {
+    work_dir = scratch + "TMP/";  // bundles are unpacked here
     // As MakeDirPath below: a directory that cannot be made cannot be
     // entered either, and the ChangeDir after this takes the work
     // directory away (bundles are then left alone, each with a line).
-    (void)host.MakeDir(ctx.work_dir);
+    (void)host.MakeDir(work_dir);
   } else {
     MakeDirPath(host, "TMP");
-    ctx.work_dir = ctx.home_dir + "TMP/";
+    work_dir = home_dir + "TMP/";
   }
   // Bundles are unpacked into the current directory: without the work
   // directory they are left alone (never unpacked into the home directory).
-  if (!ChangeDir(host, ctx.work_dir)) ctx.work_dir.clear();
+  if (!ChangeDir(host, work_dir)) work_dir.clear();
+  builder.SetWorkDir(work_dir);
+  if (Status status = builder.Build(&built); !status.ok()) {
+    RuntimeError(host, status.number(), "RunSettings");
+  }
+  const RunSettings& settings = *built;
 
+  InboundHandover inbound(settings.config);
+  MailParts parts{host,    settings,   record,     spam,    pending,     read_ahead,
+                  inbound, busy_flags, mail_files, journal, &swap_engine};
   std::unique_ptr<HeldLock> mail_lock;
   bool mail_locked = false;
-  if (LockMailDir(ctx, &mail_lock, &mail_locked)) {
-    if (recovering) (void)ClearUnclosedRunTemporaries(host, ctx.mask_dir);
+  if (LockMailDir(host, settings, record, &mail_lock, &mail_locked)) {
+    if (recovering) (void)ClearUnclosedRunTemporaries(host, settings.mask_dir);
     console.BeginKeyPolling();
-    ctx.phases.Switch(Phase::kWalk);
-    WalkMailDirectory(ctx);
-    ctx.pending_packets.Commit(host);  // every rewritten packet in place
+    record.phases.Switch(Phase::kWalk);
+    WalkMailDirectory(parts);
+    pending.Commit(host);  // every rewritten packet in place
     console.EndKeyPolling();
   }
 
-  ctx.phases.Switch(Phase::kEnd);
-  EndSequence(ctx);
-  if (!ctx.dry_run) EndRunMarker(host, ctx.home_dir);
+  record.phases.Switch(Phase::kEnd);
+  EndSequence(parts, stopwatches, buffers);
+  if (!settings.dry_run) EndRunMarker(host, settings.home_dir);
   // For the benchmark: where the time went, on standard error.
-  if (ctx.phases.enabled()) console.WriteError(ctx.phases.Report() + "\n");
+  if (record.phases.enabled()) console.WriteError(record.phases.Report() + "\n");
   if (host.StopSignal() == 0 && mail_locked) return kExitLocked;
-  return ctx.outcome.ExitStatus(host.StopSignal());
+  return record.outcome.ExitStatus(host.StopSignal());
 }
 
 // junksift --check: the configuration's lines not taken and the rule

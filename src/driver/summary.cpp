@@ -41,9 +41,11 @@ std::vector<std::string> SummaryLines(const RunCounters& c, int32_t seconds_used
   return lines;
 }
 
-void PrintSummary(RunContext& ctx) {
-  int32_t seconds = ctx.stopwatches.ElapsedSeconds(1, ctx.host.Now());
-  for (const std::string& line : SummaryLines(ctx.counters, seconds)) ctx.output.LogLine(true, line);
+void PrintSummary(Host& host, Stopwatches& stopwatches, RunRecord& record) {
+  int32_t seconds = stopwatches.ElapsedSeconds(1, host.Now());
+  for (const std::string& line : SummaryLines(record.counters, seconds)) {
+    record.output.LogLine(true, line);
+  }
 }
 
 }  // namespace js

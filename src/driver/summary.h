@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
+#include "platform/host.h"
 #include "run/run_counters.h"
+#include "run/run_record.h"
+#include "support/clock.h"
 
 namespace js {
 
@@ -13,6 +15,7 @@ namespace js {
 std::vector<std::string> SummaryLines(const RunCounters& counters, int32_t seconds_used);
 
 // Writes the block through LogLine with the report flag on.
-void PrintSummary(RunContext& ctx);
+// The seconds are those of stopwatch 1 (the run since its log opened).
+void PrintSummary(Host& host, Stopwatches& stopwatches, RunRecord& record);
 
 }  // namespace js

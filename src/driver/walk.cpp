@@ -23,13 +23,15 @@ std::string SignalName(int sig) {
 
 // A key at the terminal or a stop signal ends the walk after the entry in
 // hand; a signal says so once.
-bool WalkEnds(RunContext& ctx) {
-  if (ctx.host.console().KeyWaiting()) return true;
-  const int sig = ctx.host.StopSignal();
+// stopped: the signal was said already.
+bool WalkEnds(MailParts& parts, bool* stopped) {
+  if (parts.host.console().KeyWaiting()) return true;
+  const int sig = parts.host.StopSignal();
   if (sig == 0) return false;
-  if (!ctx.walk_stopped) {
-    ctx.walk_stopped = true;
-    ctx.output.LogLine(false, "! " + SignalName(sig) + ": the walk ends, the rest waits for the next run");
+  if (!*stopped) {
+    *stopped = true;
+    parts.record.output.LogLine(
+        false, "! " + SignalName(sig) + ": the walk ends, the rest waits for the next run");
   }
   return true;
 }
@@ -39,11 +41,11 @@ bool IsPointDirectory(const std::string& name) {
 }
 
 // A directory that cannot be searched leaves its mail as it is.
-bool Search(RunContext& ctx, const std::string& dir, int attributes,
+bool Search(MailParts& parts, const std::string& dir, int attributes,
             std::vector<DirEntry>* entries) {
-  Status status = ctx.host.FindFiles(dir, ctx.mask_pattern, attributes, entries);
+  Status status = parts.host.FindFiles(dir, parts.settings.mask_pattern, attributes, entries);
   if (status.ok()) return true;
-  ctx.MailLeft("! Cannot read directory " + dir + ": " + ReasonText(status));
+  parts.record.MailLeft("! Cannot read directory " + dir + ": " + ReasonText(status));
   return false;
 }
 
@@ -54,8 +56,8 @@ class AheadFeeder {
  public:
   static constexpr size_t kEntriesAhead = 32;
 
-  AheadFeeder(RunContext& ctx, const std::string& dir, const std::vector<DirEntry>& entries)
-      : ctx_(ctx), dir_(dir), entries_(entries) {}
+  AheadFeeder(MailParts& parts, const std::string& dir, const std::vector<DirEntry>& entries)
+      : parts_(parts), dir_(dir), entries_(entries) {}
 
   // Before entry i is met.
   void Before(size_t i) {
@@ -68,46 +70,48 @@ class AheadFeeder {
       std::string path = dir_ + entry.name;
       if (ClassifyPath(path) == MailFileKind::kPacket) packets.push_back(std::move(path));
     }
-    ReadPacketsAhead(ctx_, packets);
+    ReadPacketsAhead(parts_.host, parts_.settings, parts_.read_ahead, packets);
   }
 
  private:
-  RunContext& ctx_;
+  MailParts& parts_;
   const std::string& dir_;
   const std::vector<DirEntry>& entries_;
   size_t fed_ = 0;  // entries looked at so far
 };
 
 // Each file once, whatever names lead to it (run/mail_files.h).
-void Meet(RunContext& ctx, const std::string& path) {
-  if (ctx.mail_files.FirstMeeting(ctx.host, path)) ClassifyMailFile(ctx, path);
+void Meet(MailParts& parts, const std::string& path) {
+  if (parts.mail_files.FirstMeeting(parts.host, path)) ClassifyMailFile(parts, path);
 }
 
-void WalkPointDirectory(RunContext& ctx, const std::string& name) {
-  const std::string dir = ctx.mask_dir + name + "/";
+void WalkPointDirectory(MailParts& parts, const std::string& name, bool* stopped) {
+  const std::string dir = parts.settings.mask_dir + name + "/";
   std::vector<DirEntry> files;
-  if (!Search(ctx, dir, kAttrArchive, &files)) return;
+  if (!Search(parts, dir, kAttrArchive, &files)) return;
   for (const DirEntry& file : files) {
-    if (WalkEnds(ctx)) return;
-    Meet(ctx, dir + file.name);
+    if (WalkEnds(parts, stopped)) return;
+    Meet(parts, dir + file.name);
   }
 }
 
 }  // namespace
 
-void WalkMailDirectory(RunContext& ctx) {
+void WalkMailDirectory(MailParts& parts) {
+  const std::string& mask_dir = parts.settings.mask_dir;
+  bool stopped = false;  // a stop signal was said
   std::vector<DirEntry> entries;
-  if (!Search(ctx, ctx.mask_dir, kAttrArchive | kAttrDirectory, &entries)) return;
-  const bool pattern_has_star = ctx.mask_pattern.find('*') != std::string::npos;
-  AheadFeeder ahead(ctx, ctx.mask_dir, entries);
+  if (!Search(parts, mask_dir, kAttrArchive | kAttrDirectory, &entries)) return;
+  const bool pattern_has_star = parts.settings.mask_pattern.find('*') != std::string::npos;
+  AheadFeeder ahead(parts, mask_dir, entries);
   for (size_t i = 0; i < entries.size(); ++i) {
     const DirEntry& entry = entries[i];
-    if (WalkEnds(ctx)) return;
+    if (WalkEnds(parts, &stopped)) return;
     if (!pattern_has_star || !entry.is_directory) {
       ahead.Before(i);
-      Meet(ctx, ctx.mask_dir + entry.name);
+      Meet(parts, mask_dir + entry.name);
     } else if (entry.name != "." && entry.name != ".." && IsPointDirectory(entry.name)) {
-      WalkPointDirectory(ctx, entry.name);
+      WalkPointDirectory(parts, entry.name, &stopped);
     }
   }
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "run/run_context.h"
+#include "driver/mail_parts.h"
 
 namespace js {
 
-// Hands every entry matching ctx.mask_dir + ctx.mask_pattern to the
+// Hands every entry matching the settings' mask_dir + mask_pattern to the
 // classifier, and the files of point directories (eight-character names
 // with the extension .PNT) when the pattern holds a "*".  A key waiting at
 // the terminal, or a stop signal (SIGINT, SIGTERM, SIGHUP; one "! " line),
 // ends the walk after the entry in hand.  A directory that cannot be
 // searched gives one "! " line (status 4).
-void WalkMailDirectory(RunContext& ctx);
+void WalkMailDirectory(MailParts& parts);
 
 }  // namespace js

@@ -34,114 +34,116 @@ std::string DamagedPacketLine(const MessageIndex& index, const std::string& pack
 
 // The rule tests of this run.  They only read the run's tables, so they
 // may run on the read-ahead's helper thread.
-ReadAhead::Tester RunTester(const RunContext& ctx) {
-  return [&ctx](const PackedMessage& message) {
-    return ctx.config.CharsetsNamed() ? ctx.kill_rules.Test(message)
-                                      : TestMessage(ctx.config, ctx.kill_text_matcher, message);
+ReadAhead::Tester RunTester(const RunSettings& settings) {
+  return [&rules = settings.rules](const PackedMessage& message) {
+    return rules.Test(message);
   };
 }
 
 }  // namespace
 
-void ReadPacketsAhead(RunContext& ctx, const std::vector<std::string>& packet_names) {
-  if (!ctx.host.ReadsOnHelperThreads() || packet_names.empty()) return;
-  const std::string current = ctx.host.CurrentDir();
+void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_ahead,
+                      const std::vector<std::string>& packet_names) {
+  if (!host.ReadsOnHelperThreads() || packet_names.empty()) return;
+  const std::string current = host.CurrentDir();
   std::vector<std::pair<std::string, std::string>> names;
   names.reserve(packet_names.size());
   for (const std::string& name : packet_names) names.emplace_back(name, ExpandPath(current, name));
-  (void)ctx.read_ahead.Queue(ctx.host, RunTester(ctx), names);
+  (void)read_ahead.Queue(host, RunTester(settings), names);
 }
 
-PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
-                           const std::string& archive_name) {
+PacketResult FilterPacket(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                          RunRecord& record, SpamStore& spam, PendingPackets& pending,
+                          ReadAhead& read_ahead, const std::string& packet_name, int archive_type,
+                          const std::string& archive_name) {
+  RunCounters& counters = record.counters;
   PacketJob job;
   job.packet_name = packet_name;
   job.archive_type = archive_type;
   job.archive_name = archive_name;
-  const std::string packet_path = ExpandPath(ctx.host.CurrentDir(), packet_name);
+  const std::string packet_path = ExpandPath(host.CurrentDir(), packet_name);
 
   // Read and write access: a packet we may not change is left as it is.
-  PhaseScope phase(ctx.phases, Phase::kRead);
-  Status status = job.bytes.Open(ctx.host, packet_name);
+  PhaseScope phase(record.phases, Phase::kRead);
+  Status status = job.bytes.Open(host, packet_name);
   size_t got = 0;
   if (status.ok()) {
     status = job.bytes.Read(0, job.header.bytes.size(), job.header.bytes.data(), &got);
   }
-  ctx.phases.Switch(Phase::kTest);
+  record.phases.Switch(Phase::kTest);
   // Read, indexed and tested ahead: the matches are known already.
   std::vector<FoundMatch> found;
-  const bool tested = status.ok() && ctx.read_ahead.Take(packet_name, job.bytes, &job.index, &found);
+  const bool tested = status.ok() && read_ahead.Take(packet_name, job.bytes, &job.index, &found);
   if (status.ok() && !tested) status = BuildMessageIndex(job.bytes, &job.index);
   if (!status.ok()) {
-    ctx.MailLeft(LeftAsItIsLine(status, packet_path));
-    return PacketOutcome::kUnreadable;
+    record.MailLeft(LeftAsItIsLine(status, packet_path));
+    return {PacketOutcome::kUnreadable};
   }
 
   const int64_t size = job.bytes.size();
-  ctx.counters.packet_count = AddWrapping(ctx.counters.packet_count, 1);
-  ctx.counters.packet_bytes = AddWrapping(ctx.counters.packet_bytes, size);
+  counters.packet_count = AddWrapping(counters.packet_count, 1);
+  counters.packet_bytes = AddWrapping(counters.packet_bytes, size);
 
   const size_t count = job.index.count();
-  ctx.output.LogLine(false, PacketSummaryLine(packet_name, job.header,
-                                              static_cast<int32_t>(count),
-                                              SizeForDisplay(size)));
+  record.output.LogLine(false,
+                        PacketSummaryLine(packet_name, job.header, static_cast<int32_t>(count),
+                                          SizeForDisplay(size)));
   switch (job.index.outcome) {
     case IndexOutcome::kTooMany:
-      ctx.MailLeft("! PKT too big, " + NumberText(static_cast<int32_t>(kMaxPacketMessages)) +
-                   "+ messages in PKT-file, skipping");
-      return PacketOutcome::kTooMany;
+      record.MailLeft("! PKT too big, " + NumberText(static_cast<int32_t>(kMaxPacketMessages)) +
+                      "+ messages in PKT-file, skipping");
+      return {PacketOutcome::kTooMany};
     case IndexOutcome::kNoMessages:
-      ctx.output.LogLine(false, "! No messages in PKTfile, skipping");
-      return PacketOutcome::kNoMessages;
+      record.output.LogLine(false, "! No messages in PKTfile, skipping");
+      return {PacketOutcome::kNoMessages};
     case IndexOutcome::kDamaged:
-      ctx.MailLeft(DamagedPacketLine(job.index, packet_name));
+      record.MailLeft(DamagedPacketLine(job.index, packet_name));
       break;
     case IndexOutcome::kOk:
       break;
   }
-  ctx.counters.message_count = AddWrapping(ctx.counters.message_count,
-                                           static_cast<int64_t>(count));
+  counters.message_count = AddWrapping(counters.message_count, static_cast<int64_t>(count));
   job.changed = false;
 
-  const bool bundle_changed_before = ctx.bundle_changed;
-  ctx.pending_packets.BeginPacket(packet_path);
-  SpamArchive archive(ctx);
+  pending.BeginPacket(packet_path);
+  SpamArchive archive(host, record, spam, pending, settings.home_dir);
   PackedMessage message;
   if (tested) {
     for (const FoundMatch& f : found) {
       status = ReadPackedMessage(job.bytes, job.index, f.k, &message);
       if (!status.ok()) break;
-      HandleMatch(ctx, job, archive, f.k, message, f.match);
+      HandleMatch(host, settings, inbound, record, job, archive, f.k, message, f.match);
     }
   } else {
-    const ReadAhead::Tester test = RunTester(ctx);
+    const ReadAhead::Tester test = RunTester(settings);
     for (size_t k = 1; k <= count && status.ok(); ++k) {
       status = ReadPackedMessage(job.bytes, job.index, k, &message);
       if (!status.ok()) break;
       const MatchResult match = test(message);
-      if (match.any()) HandleMatch(ctx, job, archive, k, message, match);
+      if (match.any())
+        HandleMatch(host, settings, inbound, record, job, archive, k, message, match);
     }
   }
-  if (status.ok() && job.changed) status = RewritePacket(ctx, job);
+  if (status.ok() && job.changed) status = RewritePacket(host, settings, record, pending, job);
   job.bytes.Close();
   if (!status.ok()) {
     // The packet stays as it was (disk full, a read error): what was filed
     // of it goes again, and the scripts never hear of it.
     archive.DropEntries();
-    ctx.bundle_changed = bundle_changed_before;
-    const FiledSpam filed = ctx.pending_packets.TakeInHand();
-    ctx.Withdraw(filed, LeftAsItIsLine(status, packet_path, filed.removed));
-    ctx.output.Flush();
-    return PacketOutcome::kUnreadable;
+    const FiledSpam filed = pending.TakeInHand();
+    Withdraw(host, record, spam, filed, LeftAsItIsLine(status, packet_path, filed.removed));
+    record.output.Flush();
+    return {PacketOutcome::kUnreadable};
   }
   archive.Flush();
-  (void)ctx.pending_packets.TakeInHand();  // not rewritten: nothing to go with
+  (void)pending.TakeInHand();  // not rewritten: nothing to go with
   // Only now, with the packet's script entries and index records written,
   // may a full queue start its commit (filter/spam_archive.h).
-  if (ctx.pending_packets.Full()) ctx.pending_packets.StartCommit(ctx.host);
-  ctx.output.Flush();  // the packet's log and report lines in one write each
-  return job.index.outcome == IndexOutcome::kDamaged ? PacketOutcome::kDamaged
-                                                     : PacketOutcome::kFiltered;
+  if (pending.Full()) pending.StartCommit(host);
+  record.output.Flush();  // the packet's log and report lines in one write each
+  return {job.index.outcome == IndexOutcome::kDamaged ? PacketOutcome::kDamaged
+                                                      : PacketOutcome::kFiltered,
+          job.removed};
 }
 
 }  // namespace js

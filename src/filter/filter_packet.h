@@ -3,7 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "run/run_context.h"
+#include "filter/inbound.h"
+#include "platform/host.h"
+#include "run/pending_packets.h"
+#include "run/read_ahead.h"
+#include "run/run_record.h"
+#include "run/run_settings.h"
+#include "run/spam_store.h"
 
 namespace js {
 
@@ -18,25 +24,35 @@ enum class PacketOutcome {
                 // or rewritten (what was filed of it is withdrawn)
 };
 
+struct PacketResult {
+  PacketOutcome outcome = PacketOutcome::kFiltered;
+  bool removed = false;  // messages leave the packet: its rewrite is queued
+};
+
 // Filters one FTN Type-2 packet: indexes it, tests every message against
 // the kill rules, files matches in the spam archive and queues the packet's
-// rewrite without them in ctx.pending_packets.  A skipped packet is left as
+// rewrite without them in pending.  A skipped packet is left as
 // it is, with one line saying why; a damaged one is filtered up to where
 // its structure breaks off, with one "! " line saying so (status 4).  A
 // packet that cannot be opened for change, read or rewritten is left as it
 // is with one "! " line naming it and the reason (status 4), and the walk
-// goes on; the spam archive's own files stay fatal (run/run_context.h).
+// goes on; the spam archive's own files stay fatal (run/run_record.h).
 // The caller decides what happens to the packet next (the inbound
 // hand-over, a repack).  packet_name is used as given (relative names: the
 // current directory); archive_type is 0 for a bare packet, archive_name
 // empty then.
-PacketOutcome FilterPacket(RunContext& ctx, const std::string& packet_name, int archive_type,
-                           const std::string& archive_name);
+// The tests are the settings' rules; matches already found by read_ahead
+// are taken when the packet's bytes are the same.
+PacketResult FilterPacket(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                          RunRecord& record, SpamStore& spam, PendingPackets& pending,
+                          ReadAhead& read_ahead, const std::string& packet_name, int archive_type,
+                          const std::string& archive_name);
 
 // Names the packets the FilterPacket calls to come will be given, in that
 // order (names as they will be given): they are read, indexed and tested
 // on a helper thread meanwhile (run/read_ahead.h).  Nothing is read ahead
 // over a host whose reads must stay on this thread.
-void ReadPacketsAhead(RunContext& ctx, const std::vector<std::string>& packet_names);
+void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_ahead,
+                      const std::vector<std::string>& packet_names);
 
 }  // namespace js

@@ -10,13 +10,15 @@ namespace js {
 
 namespace {
 
-void LogRemovalBlock(RunContext& ctx, const PacketJob& job, size_t k,
-                     const PackedMessage& message, const MatchResult& match, bool removed,
-                     std::string* area_label) {
-  Output& out = ctx.output;
+void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
+                     const PacketJob& job, size_t k, const PackedMessage& message,
+                     const MatchResult& match, bool removed, std::string* area_label) {
+  Output& out = record.output;
   out.LogLine(false, "  " + RepeatChar('-', 58));
   Status status = out.WriteReportLine("");
-  if (!status.ok()) ctx.FatalFileStop(status, "HandleMatch", ctx.home_dir + "REPORT.TXT");
+  if (!status.ok()) {
+    FatalFileStop(host, out, status, "HandleMatch", settings.home_dir + "REPORT.TXT");
+  }
   out.LogLine(false, "  " + job.packet_name + (removed ? " : Deleted message " : " : Kept message ") +
                          NumberText(static_cast<int32_t>(k)));
   if (match.from) out.LogLine(false, "  Keyword      : KILLFROM");
@@ -52,13 +54,12 @@ void AlarmSweep(Host& host) {
   host.Silence();
 }
 
-void SoundMatch(RunContext& ctx) {
-  if (!ctx.config.sound_on) return;
-  Host& host = ctx.host;
+void SoundMatch(Host& host, const Configuration& config, RunRecord& record) {
+  if (!config.sound_on) return;
   host.SetBreakChecking(false);
-  if (!ctx.alarm_sounded) {
+  if (!record.alarm_sounded) {
     AlarmSweep(host);
-    ctx.alarm_sounded = true;
+    record.alarm_sounded = true;
   } else {
     host.Tone(262, 50);
     host.Silence();
@@ -66,21 +67,23 @@ void SoundMatch(RunContext& ctx) {
   host.SetBreakChecking(true);
 }
 
-void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k,
+void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                 RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                  const PackedMessage& message, const MatchResult& match) {
+  const Configuration& config = settings.config;
   // A protected sender's message (a mail robot's) stays in the packet
   // unless a KILLKLUDGE rule matched it.
   const bool removed = match.kludge || !IsProtectedSender(message.from_name);
   job.changed = true;  // the packet's block of removal lines is closed
   if (removed) {
     job.index.rows.at(k - 1).removal = true;
-    ctx.bundle_changed = true;
-    ctx.counters.spam_count = static_cast<int32_t>(
-        static_cast<uint32_t>(ctx.counters.spam_count) + 1u);
+    job.removed = true;
+    record.counters.spam_count =
+        static_cast<int32_t>(static_cast<uint32_t>(record.counters.spam_count) + 1u);
   }
 
   std::string area_label;
-  LogRemovalBlock(ctx, job, k, message, match, removed, &area_label);
+  LogRemovalBlock(host, settings, record, job, k, message, match, removed, &area_label);
 
   RepackEntry entry;
   const SpamFiling filing = archive.FileSpamPacket(job, k, &entry.spam_path,
@@ -90,17 +93,17 @@ void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k
     // Filed for the operator to look at, but still on its way: it is not
     // returned, counted or announced, and no script puts it back a second
     // time.
-    ctx.output.LogLine(true, "  Action       : Kept, protected sender");
+    record.output.LogLine(true, "  Action       : Kept, protected sender");
     return;
   }
 
   // Filed before with its script entries (a rerun after a kill): it was
   // returned then too, and is only removed again.
   if (filing.entered) {
-    SoundMatch(ctx);
+    SoundMatch(host, config, record);
     return;
   }
-  if (match.is_netmail && ctx.config.net_return) ReturnNetmail(ctx, message);
+  if (match.is_netmail && config.net_return) ReturnNetmail(host, settings, record, message);
 
   entry.spam_name = ZeroPadNumber(entry.number, 8) + ".PKT";
   entry.area_label = area_label;
@@ -111,16 +114,16 @@ void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k
   entry.address = PacketAddressText(job.header);
   entry.archive_type = job.archive_type;
   if (job.archive_type > 0 && job.archive_type <= kArchiveTypeCount) {
-    entry.pack_command = ctx.config.pack_commands[static_cast<size_t>(job.archive_type)];
+    entry.pack_command = config.pack_commands[static_cast<size_t>(job.archive_type)];
   }
   entry.archive_name = job.archive_name;
   // Removed on arrival: it goes back to the tosser, not to the mailer's
   // inbound, where the next run would remove it again.
-  if (ctx.config.inbound_mode) entry.inbound_dir = ctx.config.inbound_dir;
-  entry.extracted = ctx.host.Now();
+  if (inbound.on()) entry.inbound_dir = inbound.dir();
+  entry.extracted = host.Now();
   archive.AddRepackEntry(entry, filing);
 
-  SoundMatch(ctx);
+  SoundMatch(host, config, record);
 }
 
 }  // namespace js

@@ -19,18 +19,23 @@
 
 #include <cstddef>
 
+#include "filter/inbound.h"
 #include "filter/packet_job.h"
 #include "filter/spam_archive.h"
 #include "ftn/packed_message.h"
+#include "platform/host.h"
 #include "rules/rules.h"
-#include "run/run_context.h"
+#include "run/run_record.h"
+#include "run/run_settings.h"
 
 namespace js {
 
 // k: the message's 1-based number in the packet.  Sets job.changed, and
-// ctx.bundle_changed when the message leaves the packet.  A failed write of the report's empty line, and every
-// failing file step of the filing, end the program.
-void HandleMatch(RunContext& ctx, PacketJob& job, SpamArchive& archive, size_t k,
+// job.removed when the message leaves the packet.  inbound: a message
+// removed on arrival goes back to the tosser, not to the mailer's inbound.  A failed write of the
+// report's empty line, and every failing file step of the filing, end the program.
+void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                 RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                  const PackedMessage& message, const MatchResult& match);
 
 // The alarm: f = 800 .. 1200 Hz, each 2 ms, interleaved with 1500 - f Hz
@@ -40,6 +45,6 @@ void AlarmSweep(Host& host);
 // The signal for one removed message when the sound is on: the sweep for
 // the first of the run, a 262 Hz tone of 50 ms for every later one, with
 // Ctrl-C blocked while the speaker sounds.
-void SoundMatch(RunContext& ctx);
+void SoundMatch(Host& host, const Configuration& config, RunRecord& record);
 
 }  // namespace js

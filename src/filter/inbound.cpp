@@ -32,61 +32,59 @@ int32_t FallbackNumberOf(const std::string& name) {
   return number;
 }
 
-// Raises ctx.inbound_sequence to the highest fallback number the inbound
-// directory holds.  False when it cannot be searched.
-bool ScanFallbackNumbers(RunContext& ctx) {
-  if (ctx.inbound_sequence_scanned) return true;
-  std::vector<DirEntry> entries;
-  Status status =
-      ctx.host.FindFiles(ctx.config.inbound_dir, "????????.PKT", kAttrArchive, &entries);
-  if (!status.ok() && !status.IsFileNotFound() && status.code() != kDosNoMoreFiles) {
-    return false;
-  }
-  for (const DirEntry& entry : entries) {
-    ctx.inbound_sequence = std::max(ctx.inbound_sequence, FallbackNumberOf(entry.name));
-  }
-  ctx.inbound_sequence_scanned = true;
-  return true;
-}
-
-void SwitchInboundModeOff(RunContext& ctx, const std::string& why) {
-  ctx.config.inbound_mode = false;
-  ctx.MailLeft("! Inbound mode off: " + why);
-}
-
 }  // namespace
 
 std::string InboundFallbackName(const std::string& inbound_dir, int32_t number) {
   return inbound_dir + ZeroPadNumber(number, 8) + ".PKT";
 }
 
-bool InboundReachable(RunContext& ctx, const std::string& dir) {
-  const std::string& inbound = ctx.config.inbound_dir;
-  if (inbound.empty()) {
-    SwitchInboundModeOff(ctx, "no INBOUND directory configured");
+// Raises sequence_ to the highest fallback number the inbound directory
+// holds.  False when it cannot be searched.
+bool InboundHandover::ScanFallbackNumbers(Host& host) {
+  if (sequence_scanned_) return true;
+  std::vector<DirEntry> entries;
+  Status status = host.FindFiles(dir_, "????????.PKT", kAttrArchive, &entries);
+  if (!status.ok() && !status.IsFileNotFound() && status.code() != kDosNoMoreFiles) {
     return false;
   }
-  if (!ctx.host.SameFileSystem(dir, inbound)) {
-    SwitchInboundModeOff(ctx, inbound + " is on another file system");
+  for (const DirEntry& entry : entries) {
+    sequence_ = std::max(sequence_, FallbackNumberOf(entry.name));
+  }
+  sequence_scanned_ = true;
+  return true;
+}
+
+void InboundHandover::SwitchOff(RunRecord& record, const std::string& why) {
+  on_ = false;
+  record.MailLeft("! Inbound mode off: " + why);
+}
+
+bool InboundHandover::Reachable(Host& host, RunRecord& record, const std::string& dir) {
+  const std::string& inbound = dir_;
+  if (inbound.empty()) {
+    SwitchOff(record, "no INBOUND directory configured");
+    return false;
+  }
+  if (!host.SameFileSystem(dir, inbound)) {
+    SwitchOff(record, inbound + " is on another file system");
     return false;
   }
   return true;
 }
 
-bool MoveToInbound(RunContext& ctx, const std::string& packet_name) {
-  Host& host = ctx.host;
-  const std::string& inbound = ctx.config.inbound_dir;
+bool InboundHandover::MoveToInbound(Host& host, RunRecord& record, const std::string& packet_name) {
+  const std::string& inbound = dir_;
   const std::string path = ExpandPath(host.CurrentDir(), packet_name);
   std::string packet_dir, file_name;
   SplitPath(path, &packet_dir, &file_name);
-  if (!InboundReachable(ctx, packet_dir)) return false;
+  if (!Reachable(host, record, packet_dir)) return false;
 
   if (host.RenameNoReplace(path, inbound + file_name).ok()) return true;
 
-  if (!ScanFallbackNumbers(ctx)) return false;
-  while (ctx.inbound_sequence < kHighestFallback) {
-    ++ctx.inbound_sequence;
-    const std::string name = ZeroPadNumber(ctx.inbound_sequence, 8) + ".PKT";
+  if (!ScanFallbackNumbers(host)) return false;
+  while (sequence_ < kHighestFallback) {
+    ++sequence_;
+    const std::string name = ZeroPadNumber(sequence_, 8) + ".PKT";
     if (!NameIsFree(host, inbound, name)) continue;
     Status status = host.RenameNoReplace(path, inbound + name);
     if (status.ok()) return true;
@@ -96,18 +94,19 @@ bool MoveToInbound(RunContext& ctx, const std::string& packet_name) {
   return false;
 }
 
-bool HandOverPacket(RunContext& ctx, const std::string& packet_name) {
-  ctx.pending_packets.Commit(ctx.host);
+bool InboundHandover::HandOverPacket(Host& host, RunRecord& record, PendingPackets& pending,
+                                     const std::string& packet_name) {
+  pending.Commit(host);
   std::unique_ptr<File> file;
-  Status status = ctx.host.OpenFile(packet_name, OpenMode::kReadOnly, &file);
+  Status status = host.OpenFile(packet_name, OpenMode::kReadOnly, &file);
   if (status.ok()) status = file->Sync();
   if (!status.ok()) {
-    ctx.MailLeft("! Not moved to inbound, cannot sync (" + ReasonText(status) +
-                 "): " + ExpandPath(ctx.host.CurrentDir(), packet_name));
+    record.MailLeft("! Not moved to inbound, cannot sync (" + ReasonText(status) +
+                    "): " + ExpandPath(host.CurrentDir(), packet_name));
     return false;
   }
   file.reset();
-  return MoveToInbound(ctx, packet_name);
+  return MoveToInbound(host, record, packet_name);
 }
 
 }  // namespace js

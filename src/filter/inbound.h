@@ -23,7 +23,10 @@
 #include <cstdint>
 #include <string>
 
-#include "run/run_context.h"
+#include "config/config.h"
+#include "platform/host.h"
+#include "run/pending_packets.h"
+#include "run/run_record.h"
 
 namespace js {
 
@@ -31,21 +34,46 @@ namespace js {
 // as eight digits with leading zeros and ".PKT".
 std::string InboundFallbackName(const std::string& inbound_dir, int32_t number);
 
-// True when packets of dir (ends in "/") can be moved into the inbound
-// directory; otherwise inbound mode is switched off (see above).
-bool InboundReachable(RunContext& ctx, const std::string& dir);
+// Inbound mode over one run: on as configured until switched off (see
+// above), the inbound directory, and the last fallback number taken.
+class InboundHandover {
+ public:
+  explicit InboundHandover(const Configuration& config)
+      : on_(config.inbound_mode), dir_(config.inbound_dir) {}
 
-// packet_name: a full path, or a name relative to the current directory.
-// True when the packet now lies in the inbound directory.
-bool MoveToInbound(RunContext& ctx, const std::string& packet_name);
+  // Whether filtered mail goes to the inbound directory.
+  bool on() const { return on_; }
+  const std::string& dir() const { return dir_; }
+  // The last fallback number taken: raised to the highest "NNNNNNNN.PKT"
+  // in the inbound directory at the run's first fallback.
+  int32_t sequence() const { return sequence_; }
 
-// Hands a bare packet over after the filter: its queued rewrite is
-// committed first (the hand-over moves the packet by its name, so its new
-// content must be in place), its content is synced (what the mailer wrote
-// may not be on disk yet, and the rename must not carry a name without
-// its bytes), then MoveToInbound.  A packet the filter skipped goes over
-// unfiltered, as it came: the tosser then decides about it as it would
-// without this program, and nothing is delivered twice.
-bool HandOverPacket(RunContext& ctx, const std::string& packet_name);
+  // True when packets of dir (ends in "/") can be moved into the inbound
+  // directory; otherwise inbound mode is switched off (see above).
+  bool Reachable(Host& host, RunRecord& record, const std::string& dir);
+
+  // packet_name: a full path, or a name relative to the current directory.
+  // True when the packet now lies in the inbound directory.
+  bool MoveToInbound(Host& host, RunRecord& record, const std::string& packet_name);
+
+  // Hands a bare packet over after the filter: its queued rewrite is
+  // committed first (the hand-over moves the packet by its name, so its new
+  // content must be in place), its content is synced (what the mailer wrote
+  // may not be on disk yet, and the rename must not carry a name without
+  // its bytes), then MoveToInbound.  A packet the filter skipped goes over
+  // unfiltered, as it came: the tosser then decides about it as it would
+  // without this program, and nothing is delivered twice.
+  bool HandOverPacket(Host& host, RunRecord& record, PendingPackets& pending,
+                      const std::string& packet_name);
+
+ private:
+  bool ScanFallbackNumbers(Host& host);
+  void SwitchOff(RunRecord& record, const std::string& why);
+
+  bool on_;
+  std::string dir_;
+  int32_t sequence_ = 10000000;
+  bool sequence_scanned_ = false;
+};
 
 }  // namespace js

@@ -41,9 +41,11 @@ std::string OperatorText(Host& host, const std::string& path) {
 
 }  // namespace
 
-void NetmailNotWritten(RunContext& ctx, const std::string& dir, const Status& failure) {
-  if (ctx.netmail_dir_missing && dir == ctx.config.netmail_dir) return;  // said at start-up
-  ctx.MailLeft("! Cannot write netmail in " + dir + ": " + ReasonText(failure));
+void NetmailNotWritten(const RunSettings& settings, RunRecord& record, const std::string& dir,
+                       const Status& failure) {
+  if (settings.netmail_dir_missing && dir == settings.config.netmail_dir)
+    return;  // said at start-up
+  record.MailLeft("! Cannot write netmail in " + dir + ": " + ReasonText(failure));
 }
 
 std::string ReturnIntlLine(std::string_view text, const FtnAddress& own) {
@@ -87,10 +89,9 @@ std::string ReturnBody(const PackedMessage& message, const FtnAddress& own,
   return body;
 }
 
-void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
-                   const HexDigitSource& serial_digits) {
-  Host& host = ctx.host;
-  const Configuration& config = ctx.config;
+void ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
+                   const PackedMessage& message, const HexDigitSource& serial_digits) {
+  const Configuration& config = settings.config;
   std::string dir = config.netmail_dir.empty() ? host.CurrentDir() : config.netmail_dir;
 
   NewStoredMessage stored;
@@ -98,10 +99,10 @@ void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
     case CreateMessageResult::kCreated:
       break;
     case CreateMessageResult::kCannotCreate:
-      NetmailNotWritten(ctx, dir, stored.failure);
+      NetmailNotWritten(settings, record, dir, stored.failure);
       return;
     case CreateMessageResult::kNoFreeNumber:
-      ctx.MailLeft(NoFreeNumberLine(dir));
+      record.MailLeft(NoFreeNumberLine(dir));
       return;
   }
 
@@ -122,7 +123,7 @@ void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
   std::string msgid = MsgIdLine(
       own, serial_digits ? serial_digits : SeededHexDigits(MsgIdSeed(now, stored.number)));
   std::string bytes(head.begin(), head.end());
-  bytes += ReturnBody(message, own, msgid, OperatorText(host, ctx.return_text));
+  bytes += ReturnBody(message, own, msgid, OperatorText(host, settings.return_text));
   bytes.push_back('\0');
 
   Status st = stored.file->Write(bytes.data(), bytes.size());
@@ -131,9 +132,9 @@ void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
     // A cut-off message must not be sent on.
     stored.file.reset();
     (void)host.DeleteFile(stored.path);
-    ctx.FatalFileStop(st, "ReturnNetmail", stored.path);
+    FatalFileStop(host, record.output, st, "ReturnNetmail", stored.path);
   }
-  ctx.output.LogLine(false, "  Action       : Netmail was returned");
+  record.output.LogLine(false, "  Action       : Netmail was returned");
 }
 
 }  // namespace js

@@ -8,7 +8,9 @@
 
 #include "ftn/packed_message.h"
 #include "ftn/stored_message.h"
-#include "run/run_context.h"
+#include "platform/host.h"
+#include "run/run_record.h"
+#include "run/run_settings.h"
 
 namespace js {
 
@@ -17,17 +19,18 @@ namespace js {
 // is configured), and logs "  Action       : Netmail was returned".  The
 // file is made exclusively (never over an existing one); when the
 // directory refuses it or no number is free, one "! " line is logged.  A
-// failed write is fatal (RunContext::FatalFileStop); the cut-off message
+// failed write is fatal (FatalFileStop in run/run_record.h); the cut-off message
 // is removed first, what was written before stays.
 // serial_digits gives the MSGID serial; left empty, it is drawn from a
 // generator seeded from the clock and the message number.
-void ReturnNetmail(RunContext& ctx, const PackedMessage& message,
-                   const HexDigitSource& serial_digits = {});
+void ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
+                   const PackedMessage& message, const HexDigitSource& serial_digits = {});
 
 // "! Cannot write netmail in DIR: <reason>" for a message the directory
 // refused (status 4); nothing when the run already said that NETMAIL
 // names no directory.
-void NetmailNotWritten(RunContext& ctx, const std::string& dir, const Status& failure);
+void NetmailNotWritten(const RunSettings& settings, RunRecord& record, const std::string& dir,
+                       const Status& failure);
 
 // The pieces of the returned message that come from the removed one.
 // text is the removed message's text (its own zero byte(s) included).

@@ -26,24 +26,25 @@ std::string ReportLines(Host& host, const std::string& path) {
 
 }  // namespace
 
-void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits) {
-  const Configuration& config = ctx.config;
-  if (config.netmail_dir.empty() || ctx.counters.spam_count <= 0) return;
+void WriteOperatorReport(Host& host, const RunSettings& settings, RunRecord& record,
+                         const HexDigitSource& serial_digits) {
+  const Configuration& config = settings.config;
+  if (config.netmail_dir.empty() || record.counters.spam_count <= 0) return;
 
   NewStoredMessage message;
-  switch (CreateStoredMessage(ctx.host, config.netmail_dir, &message)) {
+  switch (CreateStoredMessage(host, config.netmail_dir, &message)) {
     case CreateMessageResult::kCreated:
       break;
     case CreateMessageResult::kCannotCreate:
-      NetmailNotWritten(ctx, config.netmail_dir, message.failure);
+      NetmailNotWritten(settings, record, config.netmail_dir, message.failure);
       return;
     case CreateMessageResult::kNoFreeNumber:
-      ctx.MailLeft(NoFreeNumberLine(config.netmail_dir));
+      record.MailLeft(NoFreeNumberLine(config.netmail_dir));
       return;
   }
 
   const FtnAddress& own = config.own_address;
-  LocalTime now = ctx.host.Now();
+  LocalTime now = host.Now();
   StoredMessageHeader header;
   header.from_user_name = config.from_name;
   header.to_user_name = config.report_to;
@@ -63,7 +64,7 @@ void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits) {
     bytes += "\x01" "FMPT " + NumberText(own.point) + "\r";
     bytes += "\x01" "TOPT " + NumberText(own.point) + "\r";
   }
-  bytes += ReportLines(ctx.host, ctx.home_dir + "REPORT.TXT");
+  bytes += ReportLines(host, settings.home_dir + "REPORT.TXT");
   bytes += "\r--- Junksift 1.5\r";
   bytes.push_back('\0');
 
@@ -72,17 +73,17 @@ void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits) {
   // where the netmail reader finds one.
   if (st.ok()) st = message.file->Sync();
   if (st.ok()) st = message.file->Close();
-  if (st.ok()) st = ctx.host.SyncDirectory(config.netmail_dir);
+  if (st.ok()) st = host.SyncDirectory(config.netmail_dir);
   if (!st.ok()) {
     // An incomplete message would show as a cut-off report; the full
     // text is still in REPORT.TXT.
     message.file.reset();
     // Best effort: the failure told below is the one that matters.
-    (void)ctx.host.DeleteFile(message.path);
-    ctx.MailLeft("! Netmail report not written, Dos error " + NumberText(st.number()));
+    (void)host.DeleteFile(message.path);
+    record.MailLeft("! Netmail report not written, Dos error " + NumberText(st.number()));
     return;
   }
-  ctx.output.LogLine(false, "  Netmail report was written");
+  record.output.LogLine(false, "  Netmail report was written");
 }
 
 }  // namespace js

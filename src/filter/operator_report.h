@@ -5,11 +5,13 @@
 #pragma once
 
 #include "ftn/stored_message.h"
-#include "run/run_context.h"
+#include "platform/host.h"
+#include "run/run_record.h"
+#include "run/run_settings.h"
 
 namespace js {
 
-// Posts REPORT.TXT (in ctx.home_dir) as a private netmail to the
+// Posts REPORT.TXT (in the home directory) as a private netmail to the
 // operator when a netmail directory is configured and something was
 // removed.  Called after REPORT.TXT was closed.  The message file is made
 // exclusively (never over an existing one); when the directory refuses it
@@ -18,6 +20,7 @@ namespace js {
 // (REPORT.TXT itself stays).  serial_digits gives the MSGID serial; left
 // empty, it is drawn from a generator seeded from the clock and the
 // message number.
-void WriteOperatorReport(RunContext& ctx, const HexDigitSource& serial_digits = {});
+void WriteOperatorReport(Host& host, const RunSettings& settings, RunRecord& record,
+                         const HexDigitSource& serial_digits = {});
 
 }  // namespace js

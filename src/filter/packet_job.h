@@ -18,6 +18,7 @@ struct PacketJob {
   MessageIndex index;
   PacketBytes bytes;
   bool changed = false;      // a message matched: the packet is rewritten
+  bool removed = false;      // a message leaves the packet
 };
 
 }  // namespace js

@@ -38,21 +38,20 @@ Status WriteRewritten(Host& host, PacketJob& job, const std::string& temp_path,
 
 }  // namespace
 
-Status RewritePacket(RunContext& ctx, PacketJob& job) {
-  ctx.output.LogLine(false, "  " + RepeatChar('-', 58));
+Status RewritePacket(Host& host, const RunSettings& settings, RunRecord& record,
+                     PendingPackets& pending, PacketJob& job) {
+  record.output.LogLine(false, "  " + RepeatChar('-', 58));
   // A packet whose matches all stay (protected senders) comes out as it
   // was: leave the file alone.
   if (!job.index.AnyRemoval()) return Status::Ok();
 
-  Host& host = ctx.host;
   const std::string current = host.CurrentDir();
   const std::string packet_path = ExpandPath(current, job.packet_name);
   std::string packet_dir, packet_file;
   SplitPath(packet_path, &packet_dir, &packet_file);
-  const std::string work_dir = ctx.work_dir.empty() ? current : ctx.work_dir;
+  const std::string work_dir = settings.work_dir.empty() ? current : settings.work_dir;
 
-  PhaseScope phase(ctx.phases, Phase::kRewrite);
-  PendingPackets& pending = ctx.pending_packets;
+  PhaseScope phase(record.phases, Phase::kRewrite);
   const std::string temp_name = pending.NextTempName();
   std::string temp_path = work_dir + temp_name;
   if (!host.SameFileSystem(work_dir, packet_dir)) temp_path = packet_dir + temp_name;
@@ -65,9 +64,9 @@ Status RewritePacket(RunContext& ctx, PacketJob& job) {
   if (host.GetFileInfo(packet_path, &owner).ok()) (void)host.SetOwner(temp_path, owner);
   // Returned netmail goes to disk with the spam archive, before the
   // packet loses the message it came from.
-  std::vector<std::string> sync_dirs{ExpandPath(current, ctx.home_dir + "SPAMMED/")};
-  if (!ctx.config.netmail_dir.empty() && !ctx.netmail_dir_missing) {
-    sync_dirs.push_back(ctx.config.netmail_dir);
+  std::vector<std::string> sync_dirs{ExpandPath(current, settings.home_dir + "SPAMMED/")};
+  if (!settings.config.netmail_dir.empty() && !settings.netmail_dir_missing) {
+    sync_dirs.push_back(settings.config.netmail_dir);
   }
   pending.Add(host, temp_path, packet_path, sync_dirs, written);
   return Status::Ok();

@@ -64,8 +64,13 @@ class CompareSink : public ByteSink {
 
 }  // namespace
 
-SpamArchive::SpamArchive(RunContext& ctx)
-    : ctx_(ctx), dir_(ctx.home_dir + "SPAMMED/") {}
+SpamArchive::SpamArchive(Host& host, RunRecord& record, SpamStore& store, PendingPackets& pending,
+                         const std::string& home_dir)
+    : host_(host), record_(record), store_(store), pending_(pending), dir_(home_dir + "SPAMMED/") {}
+
+void SpamArchive::Fatal(const Status& status, const char* where, const std::string& file) {
+  FatalFileStop(host_, record_.output, status, where, file);
+}
 
 Status SpamArchive::WritePlanTo(PacketJob& job, const PacketPlan& plan, ByteSink& sink) {
   if (in_buffer_) {
@@ -85,7 +90,7 @@ uint64_t SpamArchive::DigestOf(PacketJob& job, const PacketPlan& plan) {
     sink.digest.Add(reinterpret_cast<const uint8_t*>(text->c_str()), text->size() + 1);
   }
   if (Status status = WritePlanTo(job, plan, sink); !status.ok()) {
-    ctx_.FatalFileStop(status, kFileSpamPacket, job.packet_name);
+    Fatal(status, kFileSpamPacket, job.packet_name);
   }
   // The n-th message of these bytes in the packet has a key of its own.
   const uint64_t bytes = sink.digest.Value();
@@ -95,13 +100,13 @@ uint64_t SpamArchive::DigestOf(PacketJob& job, const PacketPlan& plan) {
 
 bool SpamArchive::HoldsOrRestores(PacketJob& job, const PacketPlan& plan,
                                   const std::string& path) {
-  Host& host = ctx_.host;
+  Host& host = host_;
   CompareSink::Match match = CompareSink::Match::kStart;  // a missing file
   std::unique_ptr<File> file;
   if (Status opened = host.OpenFile(path, OpenMode::kReadOnly, &file); opened.ok()) {
     CompareSink sink(*file);
     if (Status status = WritePlanTo(job, plan, sink); !status.ok()) {
-      ctx_.FatalFileStop(status, kFileSpamPacket, job.packet_name);
+      Fatal(status, kFileSpamPacket, job.packet_name);
     }
     match = sink.Result();
     file.reset();
@@ -117,14 +122,14 @@ bool SpamArchive::HoldsOrRestores(PacketJob& job, const PacketPlan& plan,
     status = WritePlanTo(job, plan, sink);
   }
   if (status.ok()) status = file->Close();
-  if (!status.ok()) ctx_.FatalFileStop(status, kFileSpamPacket, path);
+  if (!status.ok()) Fatal(status, kFileSpamPacket, path);
   return true;
 }
 
 SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
                                        SpamCopy copy) {
-  PhaseScope phase(ctx_.phases, Phase::kFile);
-  Host& host = ctx_.host;
+  PhaseScope phase(record_.phases, Phase::kFile);
+  Host& host = host_;
   const PacketPlan plan = SpamPacketPlan(job.index, k);
   // The usual case: the whole spam packet is made in memory once, for the
   // digest and the one write.
@@ -132,7 +137,7 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
   if (in_buffer_) {
     buffer_.bytes.clear();
     if (Status status = WritePlan(job.bytes, plan, buffer_); !status.ok()) {
-      ctx_.FatalFileStop(status, kFileSpamPacket, job.packet_name);
+      Fatal(status, kFileSpamPacket, job.packet_name);
     }
   }
   SpamFiling filing;
@@ -140,38 +145,37 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
 
   bool before = false;
   SpamIndex::Filing known;
-  if (ctx_.spam_index.Find(filing.digest, &known)) {
+  if (store_.index.Find(filing.digest, &known)) {
     *path = dir_ + SpamName(known.number);
     before = HoldsOrRestores(job, plan, *path);
     if (before) {
       filing.number = known.number;
       filing.entered = known.entered;
-      ctx_.highest_spam_number = std::max(ctx_.highest_spam_number, known.number);
+      store_.highest_number = std::max(store_.highest_number, known.number);
     }
   }
   if (!before) {
     std::unique_ptr<File> file;
     for (;;) {
-      if (ctx_.highest_spam_number == std::numeric_limits<int32_t>::max()) {
-        ctx_.FatalFileStop(Status::Error(kDosFileExists, "", "No spam number left"),
-                           kFileSpamPacket, dir_);
+      if (store_.highest_number == std::numeric_limits<int32_t>::max()) {
+        Fatal(Status::Error(kDosFileExists, "", "No spam number left"), kFileSpamPacket, dir_);
       }
-      ++ctx_.highest_spam_number;
-      *path = dir_ + SpamName(ctx_.highest_spam_number);
+      ++store_.highest_number;
+      *path = dir_ + SpamName(store_.highest_number);
       Status status = host.OpenFile(*path, OpenMode::kCreateNew, &file);
       if (status.ok()) break;
       // A number already taken (HIGHEST.DAT lost or older than the
       // archive) moves on to the next one; anything else is fatal.
-      if (!status.IsFileExists()) ctx_.FatalFileStop(status, kFileSpamPacket, *path);
+      if (!status.IsFileExists()) Fatal(status, kFileSpamPacket, *path);
     }
-    filing.number = ctx_.highest_spam_number;
+    filing.number = store_.highest_number;
     // Noted before the bytes go out: a rerun finds the number whatever
     // moment a kill chose.
-    Status status = ctx_.spam_index.AddFiled(host, filing.digest, filing.number);
+    Status status = store_.index.AddFiled(host, filing.digest, filing.number);
     if (!status.ok()) {
       file.reset();
       (void)host.DeleteFile(*path);
-      ctx_.FatalFileStop(status, kFileSpamPacket, ctx_.spam_index.path());
+      Fatal(status, kFileSpamPacket, store_.index.path());
     }
     FileSink sink(file.get());
     status = WritePlanTo(job, plan, sink);
@@ -181,21 +185,21 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
       file.reset();
       // Best effort before the stop, which names the first failure.
       (void)host.DeleteFile(*path);
-      ctx_.FatalFileStop(status, kFileSpamPacket, *path);
+      Fatal(status, kFileSpamPacket, *path);
     }
   }
-  ctx_.output.LogLine(false, (copy == SpamCopy::kMoved ? "  Moved to     : SPAMMED/"
-                                                       : "  Copied to    : SPAMMED/") +
-                                 SpamName(filing.number) + (before ? ", filed before" : ""));
+  record_.output.LogLine(false, (copy == SpamCopy::kMoved ? "  Moved to     : SPAMMED/"
+                                                          : "  Copied to    : SPAMMED/") +
+                                    SpamName(filing.number) + (before ? ", filed before" : ""));
   // The copy goes with its packet: withdrawn when the packet stays as it
   // was after all.
-  ctx_.pending_packets.NoteFiled(*path, copy == SpamCopy::kMoved);
-  ctx_.filed_in_file.Add(*path, copy == SpamCopy::kMoved);
+  pending_.NoteFiled(*path, copy == SpamCopy::kMoved);
+  store_.filed_in_file.Add(*path, copy == SpamCopy::kMoved);
   return filing;
 }
 
 std::unique_ptr<File> SpamArchive::OpenScript(const char* name, const std::string& head) {
-  Host& host = ctx_.host;
+  Host& host = host_;
   const std::string path = dir_ + name;
   std::unique_ptr<File> file;
   if (host.OpenFile(path, OpenMode::kAppend, &file).ok()) return file;
@@ -203,14 +207,14 @@ std::unique_ptr<File> SpamArchive::OpenScript(const char* name, const std::strin
   // exists but cannot be appended to; that ends the run instead.
   Status status = host.OpenFile(path, OpenMode::kCreateNew, &file);
   if (status.ok()) status = file->Write(head.data(), head.size());
-  if (!status.ok()) ctx_.FatalFileStop(status, kAddRepackEntry, path);
+  if (!status.ok()) Fatal(status, kAddRepackEntry, path);
   return file;
 }
 
 void SpamArchive::AddRepackEntry(const RepackEntry& entry, const SpamFiling& filing) {
   batch_text_ += RepackBatchEntry(entry);
   shell_text_ += RepackShellEntry(entry);
-  ctx_.spam_index.AddEntered(filing.digest, filing.number);
+  store_.index.AddEntered(filing.digest, filing.number);
 }
 
 void SpamArchive::AppendScript(const char* name, const std::string& head, std::string* text) {
@@ -218,24 +222,24 @@ void SpamArchive::AppendScript(const char* name, const std::string& head, std::s
   std::unique_ptr<File> file = OpenScript(name, head);
   Status status = file->Write(text->data(), text->size());
   if (status.ok()) status = file->Close();
-  if (!status.ok()) ctx_.FatalFileStop(status, kAddRepackEntry, dir_ + name);
+  if (!status.ok()) Fatal(status, kAddRepackEntry, dir_ + name);
   text->clear();
 }
 
 void SpamArchive::Flush() {
-  PhaseScope phase(ctx_.phases, Phase::kFile);
+  PhaseScope phase(record_.phases, Phase::kFile);
   AppendScript("REPACK.BAT", RepackBatchHead(), &batch_text_);
   AppendScript("REPACK.SH", RepackShellHead(), &shell_text_);
   // Only once both scripts hold the entries.
-  if (Status status = ctx_.spam_index.WriteEntered(ctx_.host); !status.ok()) {
-    ctx_.FatalFileStop(status, kAddRepackEntry, ctx_.spam_index.path());
+  if (Status status = store_.index.WriteEntered(host_); !status.ok()) {
+    Fatal(status, kAddRepackEntry, store_.index.path());
   }
 }
 
 void SpamArchive::DropEntries() {
   batch_text_.clear();
   shell_text_.clear();
-  ctx_.spam_index.DropEntered();
+  store_.index.DropEntered();
 }
 
 }  // namespace js

@@ -60,7 +60,10 @@
 #include "filter/packet_job.h"
 #include "filter/repack_scripts.h"
 #include "ftn/packet_plan.h"
-#include "run/run_context.h"
+#include "platform/host.h"
+#include "run/pending_packets.h"
+#include "run/run_record.h"
+#include "run/spam_store.h"
 
 namespace js {
 
@@ -77,7 +80,9 @@ struct SpamFiling {
 
 class SpamArchive {
  public:
-  explicit SpamArchive(RunContext& ctx);
+  // home_dir: the home directory (trailing "/"), which holds SPAMMED.
+  SpamArchive(Host& host, RunRecord& record, SpamStore& store, PendingPackets& pending,
+              const std::string& home_dir);
   SpamArchive(const SpamArchive&) = delete;
   SpamArchive& operator=(const SpamArchive&) = delete;
 
@@ -85,14 +90,14 @@ class SpamArchive {
   const std::string& dir() const { return dir_; }
 
   // Files message k (1-based) of the job's packet (see above): unless it
-  // was filed before, raises highest_spam_number to the next number whose
+  // was filed before, raises the store's highest number to the next number whose
   // file does not exist yet (an existing spam packet is never
   // overwritten), notes it in the index and writes the packet header, the
   // message's bytes and a terminator, then closes the file.  Logs
   // "  Moved to     : SPAMMED/00000057.PKT" ("  Copied to    : " for
   // kCopied; ", filed before" added when it was).  *path receives the
-  // file's full path.  The copy is noted with the packet in hand
-  // (ctx.pending_packets) and in ctx.filed_in_file, so that it is
+  // file's full path.  The copy is noted with the packet in hand (the
+  // pending packets) and in the store's filed_in_file, so that it is
   // withdrawn when the packet stays as it was.
   SpamFiling FileSpamPacket(PacketJob& job, size_t k, std::string* path,
                             SpamCopy copy = SpamCopy::kMoved);
@@ -126,7 +131,13 @@ class SpamArchive {
   // when it holds other bytes.
   bool HoldsOrRestores(PacketJob& job, const PacketPlan& plan, const std::string& path);
 
-  RunContext& ctx_;
+  // The fatal stop for a file of the archive (run/run_record.h).
+  [[noreturn]] void Fatal(const Status& status, const char* where, const std::string& file);
+
+  Host& host_;
+  RunRecord& record_;
+  SpamStore& store_;
+  PendingPackets& pending_;
   std::string dir_;
   std::string batch_text_, shell_text_;  // entries not yet written
   StringSink buffer_;                    // one spam packet, reused

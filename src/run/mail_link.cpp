@@ -2,19 +2,20 @@
 
 namespace js {
 
-bool FollowMailLink(RunContext& ctx, const std::string& path, std::string* file) {
+bool FollowMailLink(Host& host, MailFiles& mail_files, RunRecord& record,
+                    const std::string& mask_dir, const std::string& path, std::string* file) {
   std::string target;
-  switch (ctx.mail_files.Follow(ctx.host, ctx.mask_dir, path, &target)) {
+  switch (mail_files.Follow(host, mask_dir, path, &target)) {
     case MailFiles::Use::kAsFound:
       *file = path;
       return true;
     case MailFiles::Use::kTarget:
-      ctx.output.LogLine(false, "* Symbolic link: " + path + " -> " + target);
+      record.output.LogLine(false, "* Symbolic link: " + path + " -> " + target);
       *file = target;
       return true;
     case MailFiles::Use::kOutside:
-      ctx.MailLeft("! Symbolic link out of the mail directory, left alone: " + path + " -> " +
-                   target);
+      record.MailLeft("! Symbolic link out of the mail directory, left alone: " + path + " -> " +
+                      target);
       return false;
     case MailFiles::Use::kDangling:
       return false;

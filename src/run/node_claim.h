@@ -9,24 +9,27 @@
 
 #include <string>
 
-#include "run/run_context.h"
+#include "platform/host.h"
+#include "run/busy_flags.h"
+#include "run/run_record.h"
 
 namespace js {
 
 class NodeClaim {
  public:
-  // target: the file changed, when path is a link to it.
-  NodeClaim(RunContext& ctx, const std::string& path, const std::string& target = "")
-      : ctx_(ctx) {
+  // stale_hours: BSYTIMEOUT.  target: the file changed, when path is a
+  // link to it.
+  NodeClaim(Host& host, BusyFlags& busy_flags, RunRecord& record, int stale_hours,
+            const std::string& path, const std::string& target = "")
+      : host_(host), busy_flags_(busy_flags) {
     std::string why;
-    const int stale_hours = ctx.config.busy_timeout_hours;
-    ok_ = ctx.busy_flags.ClaimFor(ctx.host, path, stale_hours, &why) != BusyFlags::Claim::kBusy;
+    ok_ = busy_flags.ClaimFor(host, path, stale_hours, &why) != BusyFlags::Claim::kBusy;
     if (ok_ && !target.empty() && target != path) {
-      ok_ = ctx.busy_flags.ClaimFor(ctx.host, target, stale_hours, &why) != BusyFlags::Claim::kBusy;
+      ok_ = busy_flags.ClaimFor(host, target, stale_hours, &why) != BusyFlags::Claim::kBusy;
     }
-    if (!ok_) ctx.MailLeft("! " + why + ", left as it is: " + path);
+    if (!ok_) record.MailLeft("! " + why + ", left as it is: " + path);
   }
-  ~NodeClaim() { ctx_.busy_flags.ReleaseAll(ctx_.host); }
+  ~NodeClaim() { busy_flags_.ReleaseAll(host_); }
   NodeClaim(const NodeClaim&) = delete;
   NodeClaim& operator=(const NodeClaim&) = delete;
 
@@ -34,7 +37,8 @@ class NodeClaim {
   bool ok() const { return ok_; }
 
  private:
-  RunContext& ctx_;
+  Host& host_;
+  BusyFlags& busy_flags_;
   bool ok_ = false;
 };
 

@@ -14,7 +14,7 @@
 // Status 4 has one mechanism: every "! " line that means mail was skipped
 // or left as it was (busy node, unreadable or unwritable file, failed
 // unpack or repack, damaged packet, missing mail or NETMAIL directory, log
-// not created ...) is written through RunContext::MailLeft(line), which
+// not created ...) is written through RunRecord::MailLeft(line), which
 // logs it and records it here.  A new warning of that kind needs nothing
 // else.
 #pragma once

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bundles/bundle.h"
+#include "testing/bundle_test_run.h"
 #include "testing/fault_host.h"
 #include "testing/temp_dir.h"
 
@@ -63,12 +64,12 @@ std::vector<std::string> Names(const std::string& dir) {
 // One run over the bundle in mail/, TMP/ as work directory, in/ as inbound.
 void RunOver(const TempDir& dir, FaultHost& host) {
   ASSERT_TRUE(host.ChangeDir(dir.Path("TMP")).ok());
-  RunContext ctx(host);
+  testing::BundleTestRun ctx(host);
   ctx.work_dir = dir.Path("TMP/");
   ctx.config.unpack_commands[kArchiveZip] = kUnpackThree;
   ctx.config.inbound_mode = true;
   ctx.config.inbound_dir = dir.Path("in/");
-  ProcessBundle(ctx, dir.Path("mail/0001F00D.MO0"));
+  ctx.Bundle(dir.Path("mail/0001F00D.MO0"));
   (void)host.ChangeDir("/");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/bundle_test_run.h"
 #include "testing/fault_host.h"
 #include "testing/packet_builder.h"
 #include "testing/temp_dir.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 struct Work {
   TempDir dir;
   FaultHost host;
-  RunContext ctx{host};
+  testing::BundleTestRun ctx{host};
   Work() {
     dir.MakeDir("TMP");
     EXPECT_TRUE(host.ChangeDir(dir.Path("TMP")).ok());
@@ -60,7 +61,7 @@ TEST(ClearWorkDirectory, RemovesEveryEntryWithoutFollowingLinks) {
   ASSERT_EQ(::mkfifo(w.dir.Path("TMP/fifo.pkt").c_str(), 0600), 0);
   fs::create_symlink(w.dir.Path("outside/victim"), w.dir.Path("TMP/6.msg"));
 
-  EXPECT_TRUE(ClearWorkDirectory(w.ctx));
+  EXPECT_TRUE(w.ctx.ClearWork());
   EXPECT_EQ(Names(w.dir.Path("TMP")), (std::vector<std::string>{"3.msg", "4.MSG"}));
   EXPECT_EQ(w.dir.Read("outside/victim"), "precious");
   EXPECT_EQ(w.dir.Read("outside/sub/file"), "precious too");
@@ -70,10 +71,10 @@ TEST(ClearWorkDirectory, RemovesEveryEntryWithoutFollowingLinks) {
   w.dir.Write("TMP/stuck.pkt", "x");
   w.dir.Write("TMP/other.pkt", "x");
   w.host.FailDelete("stuck.pkt");
-  EXPECT_FALSE(ClearWorkDirectory(w.ctx));
+  EXPECT_FALSE(w.ctx.ClearWork());
   EXPECT_EQ(Names(w.dir.Path("TMP")), std::vector<std::string>{"stuck.pkt"});
   w.ctx.work_dir.clear();
-  EXPECT_FALSE(ClearWorkDirectory(w.ctx));  // no work directory
+  EXPECT_FALSE(w.ctx.ClearWork());  // no work directory
 }
 
 // An archive can carry links (of any name, JUNKSIFT.TMP included), hard
@@ -95,13 +96,13 @@ TEST(ProcessBundle, OnlyPlainFilesStayAfterTheUnpack) {
   w.ctx.config.kill_subject.push_back({kScopeBoth, "BUY NOW"});
   w.dir.MakeDir("SPAMMED");
   w.ctx.home_dir = w.dir.path() + "/";
-  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+  w.ctx.Bundle(w.dir.Path("mail/0001F00D.MO0"));
   const std::string out = w.host.recorded().out;
   EXPECT_NE(out.find("Repacking [ZIP]"), std::string::npos) << out;
   EXPECT_EQ(w.dir.Read("outside/victim"), "precious");
   EXPECT_EQ(w.dir.Read("PACKED"), "A.PKT\n");  // all the packer saw
   EXPECT_EQ(w.dir.Read("TMP/A.PKT"), testing::MakePacket({testing::PktMessage{}}));
-  EXPECT_EQ(w.ctx.counters.packet_count, 1);
+  EXPECT_EQ(w.ctx.record.counters.packet_count, 1);
 }
 
 // A work directory that cannot be emptied, or cleared after the unpack,
@@ -113,14 +114,14 @@ TEST(ProcessBundle, WorkDirectoryThatCannotBeClearedLeavesTheBundleAlone) {
   w.ctx.config.pack_commands[kArchiveZip] = "touch REPACKED";
   w.host.FailDelete("stuck");
   const std::string line = "! Work directory cannot be cleared, bundle left alone";
-  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));  // after the unpack
+  w.ctx.Bundle(w.dir.Path("mail/0001F00D.MO0"));  // after the unpack
   EXPECT_NE(w.host.recorded().out.find(line), std::string::npos) << w.host.recorded().out;
-  EXPECT_TRUE(w.ctx.outcome.mail_left());  // exit status 4
-  EXPECT_EQ(w.ctx.counters.packet_count, 0);
-  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));  // before it: not even unpacked
+  EXPECT_TRUE(w.ctx.record.outcome.mail_left());  // exit status 4
+  EXPECT_EQ(w.ctx.record.counters.packet_count, 0);
+  w.ctx.Bundle(w.dir.Path("mail/0001F00D.MO0"));  // before it: not even unpacked
   EXPECT_EQ(w.host.runs().size(), 1u);
   w.ctx.work_dir.clear();                                 // no work directory at all
-  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+  w.ctx.Bundle(w.dir.Path("mail/0001F00D.MO0"));
   EXPECT_EQ(w.host.runs().size(), 1u);
   EXPECT_TRUE(w.dir.Exists("mail/0001F00D.MO0"));
   EXPECT_FALSE(w.dir.Exists("TMP/REPACKED"));
@@ -138,17 +139,17 @@ TEST(ProcessBundle, DropsWhatIsNoBundle) {
   w.ctx.config.unpack_commands[kArchiveZip] = "touch RAN";
   for (const char* name : {"0001F00D.MO0", "README.TXT", "001F00D.MO0", "0001F00D.TU1",
                            "missing.mo0"})
-    ProcessBundle(w.ctx, w.dir.Path(std::string("mail/") + name));
+    w.ctx.Bundle(w.dir.Path(std::string("mail/") + name));
   EXPECT_EQ(w.host.recorded().out, "");
-  EXPECT_EQ(w.ctx.counters.archive_count, 0);
+  EXPECT_EQ(w.ctx.record.counters.archive_count, 0);
   EXPECT_TRUE(w.host.runs().empty());
 
-  ProcessBundle(w.ctx, "../mail/0001F00D.WE1");  // relative to the current directory
+  w.ctx.Bundle("../mail/0001F00D.WE1");  // relative to the current directory
   EXPECT_NE(w.host.recorded().out.find("! Unknown archive type: " + w.dir.Path("mail/0001F00D.WE1")),
             std::string::npos)
       << w.host.recorded().out;
-  EXPECT_EQ(w.ctx.counters.archive_count, 1);
-  EXPECT_EQ(w.ctx.counters.archive_bytes, 10);
+  EXPECT_EQ(w.ctx.record.counters.archive_count, 1);
+  EXPECT_EQ(w.ctx.record.counters.archive_bytes, 10);
   EXPECT_TRUE(w.host.runs().empty());
 }
 
@@ -159,7 +160,7 @@ TEST(ProcessBundle, TinyPacketsAreCountedNotFilteredAndNothingIsRepacked) {
   w.ctx.config.unpack_commands[kArchiveZip] =
       "sh -c 'head -c 60 /dev/zero > A.PKT; head -c 58 /dev/zero > b.pkt' sh";
   w.ctx.config.pack_commands[kArchiveZip] = "touch REPACKED";
-  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+  w.ctx.Bundle(w.dir.Path("mail/0001F00D.MO0"));
   const std::string out = w.host.recorded().out;
   EXPECT_NE(out.find("* Unpacking [ZIP] : "), std::string::npos) << out;
   EXPECT_NE(out.find("  Archive:       28b, PKT-size:      118b, Compression:  23%"),
@@ -168,7 +169,7 @@ TEST(ProcessBundle, TinyPacketsAreCountedNotFilteredAndNothingIsRepacked) {
   EXPECT_EQ(out.find("Repacking"), std::string::npos);
   EXPECT_FALSE(w.dir.Exists("TMP/REPACKED"));
   EXPECT_EQ(w.host.runs().size(), 1u);
-  EXPECT_EQ(w.ctx.counters.packet_count, 0);  // the filter never saw them
+  EXPECT_EQ(w.ctx.record.counters.packet_count, 0);  // the filter never saw them
 }
 
 // The bundle is rebuilt into a new archive that replaces it in one step;
@@ -210,7 +211,7 @@ TEST(ProcessBundle, RebuildThatCannotFinishLeavesTheBundleAsItWas) {
     w.ctx.config.pack_commands[kArchiveZip] = c.pack;
     if (*c.failing_rename) w.host.FailRename(c.failing_rename, kDosAccessDenied);
 
-    ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+    w.ctx.Bundle(w.dir.Path("mail/0001F00D.MO0"));
     const std::string out = w.host.recorded().out;
     EXPECT_NE(out.find("! Repack failed, 1 messages stay in the bundle: "), std::string::npos)
         << out;
@@ -218,7 +219,7 @@ TEST(ProcessBundle, RebuildThatCannotFinishLeavesTheBundleAsItWas) {
     EXPECT_EQ(Names(w.dir.Path("mail")), std::vector<std::string>{"0001F00D.MO0"});
     EXPECT_EQ(w.dir.Read("TMP/1.msg"), "returned");
     EXPECT_FALSE(w.dir.Exists("SPAMMED/00000001.PKT"));  // withdrawn
-    EXPECT_EQ(w.ctx.counters.spam_count, 0);
+    EXPECT_EQ(w.ctx.record.counters.spam_count, 0);
   }
 }
 
@@ -229,7 +230,7 @@ TEST(ProcessBundle, InboundModeHandsTinyPacketsOverAndDeletesTheBundle) {
   w.ctx.config.unpack_commands[kArchiveZip] = "sh -c 'head -c 60 /dev/zero > A.PKT' sh";
   w.ctx.config.inbound_mode = true;
   w.ctx.config.inbound_dir = w.dir.Path("in/");
-  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+  w.ctx.Bundle(w.dir.Path("mail/0001F00D.MO0"));
   EXPECT_TRUE(w.dir.Exists("in/A.PKT"));
   EXPECT_FALSE(w.dir.Exists("TMP/A.PKT"));
   EXPECT_FALSE(w.dir.Exists("mail/0001F00D.MO0"));
@@ -243,7 +244,7 @@ TEST(ProcessBundle, BundleThatCannotBeDeletedIsNamed) {
   w.ctx.config.inbound_mode = true;
   w.ctx.config.inbound_dir = w.dir.Path("in/");
   w.host.FailDelete("0001F00D.MO0");
-  ProcessBundle(w.ctx, w.dir.Path("mail/0001F00D.MO0"));
+  w.ctx.Bundle(w.dir.Path("mail/0001F00D.MO0"));
   EXPECT_NE(w.host.recorded().out.find("Could not delete " + w.dir.Path("mail/0001F00D.MO0")),
             std::string::npos);
   EXPECT_TRUE(w.dir.Exists("mail/0001F00D.MO0"));
@@ -271,14 +272,14 @@ TEST(ProcessBundle, InboundKeepsTheBundleWhenTheWorkDirectoryCannotBeSearched) {
   FailingSearchHost host(2);  // after the unpack, then the check
   dir.MakeDir("TMP");
   ASSERT_TRUE(host.ChangeDir(dir.Path("TMP")).ok());
-  RunContext ctx(host);
+  testing::BundleTestRun ctx(host);
   ctx.work_dir = dir.Path("TMP/");
   dir.MakeDir("in");
   dir.Write("mail/0001F00D.MO0", "PK\x03\x04 stands for a zip bundle");
   ctx.config.unpack_commands[kArchiveZip] = "sh -c 'head -c 60 /dev/zero > A.PKT' sh";
   ctx.config.inbound_mode = true;
   ctx.config.inbound_dir = dir.Path("in/");
-  ProcessBundle(ctx, dir.Path("mail/0001F00D.MO0"));
+  ctx.Bundle(dir.Path("mail/0001F00D.MO0"));
   EXPECT_NE(host.recorded().out.find("! Work directory unreadable, bundle kept: "),
             std::string::npos)
       << host.recorded().out;

@@ -8,6 +8,7 @@
 #include "swapexec/swap_exec.h"
 #include "testing/fault_host.h"
 #include "testing/temp_dir.h"
+#include "testing/test_run.h"
 
 namespace js {
 namespace {
@@ -30,7 +31,7 @@ struct FakeSwap {
 
 struct Fixture {
   FaultHost host;
-  RunContext ctx{host};
+  testing::TestRun ctx{host};
   FakeSwap swap;
   Fixture() { host.SetEnv("COMSPEC", "/bin/sh"); }
   std::string out() { return host.recorded().out; }
@@ -40,8 +41,8 @@ TEST(RunArchiver, PlainStartRunsTheProcessorWithDashC) {
   Fixture f;
   f.host.UnsetEnv("COMSPEC");
   f.host.ScriptRun({kDosOk, 0});
-  ArchiverResult r = RunArchiver(f.ctx, "unzip -oCj '/in/b.mo0' '*.PKT'", kArchiveArj, true,
-                                 f.swap.Runner());
+  ArchiverResult r = RunArchiver(f.ctx.host, f.ctx.record.output, "unzip -oCj '/in/b.mo0' '*.PKT'",
+                                 kArchiveArj, true, f.swap.Runner());
   EXPECT_TRUE(r.ok());
   ASSERT_EQ(f.host.runs().size(), 1u);
   EXPECT_EQ(f.host.runs()[0].program, "/bin/sh");
@@ -56,28 +57,30 @@ TEST(RunArchiver, ComspecNamesTheProcessor) {
   Fixture f;
   f.host.SetEnv("COMSPEC", "/bin/dash");
   f.host.ScriptRun({kDosOk, 0});
-  RunArchiver(f.ctx, "x", kArchiveZip, true, f.swap.Runner());
+  RunArchiver(f.ctx.host, f.ctx.record.output, "x", kArchiveZip, true, f.swap.Runner());
   EXPECT_EQ(f.host.runs().at(0).program, "/bin/dash");
 }
 
 TEST(RunArchiver, SwapPolicyAndRetryAfterLackOfMemory) {
   {  // packing ARJ: through the engine at once, never a plain start
     Fixture f;
-    EXPECT_TRUE(RunArchiver(f.ctx, "arj a -y 'b'", kArchiveArj, false, f.swap.Runner()).ok());
+    EXPECT_TRUE(RunArchiver(f.ctx.host, f.ctx.record.output, "arj a -y 'b'", kArchiveArj, false,
+                            f.swap.Runner())
+                    .ok());
     EXPECT_TRUE(f.host.runs().empty());
     EXPECT_EQ(f.swap.lines, std::vector<std::string>{"/bin/sh /C arj a -y 'b'"});
   }
   {  // unpacking JAR: the engine at once
     Fixture f;
-    RunArchiver(f.ctx, "jar x", kArchiveJar, true, f.swap.Runner());
+    RunArchiver(f.ctx.host, f.ctx.record.output, "jar x", kArchiveJar, true, f.swap.Runner());
     EXPECT_TRUE(f.host.runs().empty());
     EXPECT_EQ(f.swap.lines.size(), 1u);
   }
   {  // packing ZIP, start error 8: once more through the engine, no line
     Fixture f;
     f.host.ScriptRun({kDosNotEnoughMemory, 0});
-    ArchiverResult r = RunArchiver(f.ctx, "zip -jq 'b' 'a.pkt'", kArchiveZip, false,
-                                   f.swap.Runner());
+    ArchiverResult r = RunArchiver(f.ctx.host, f.ctx.record.output, "zip -jq 'b' 'a.pkt'",
+                                   kArchiveZip, false, f.swap.Runner());
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(f.host.runs().size(), 1u);
     EXPECT_EQ(f.swap.lines, std::vector<std::string>{"/bin/sh /C zip -jq 'b' 'a.pkt'"});
@@ -86,7 +89,8 @@ TEST(RunArchiver, SwapPolicyAndRetryAfterLackOfMemory) {
   {  // another start error is reported, not retried
     Fixture f;
     f.host.ScriptRun({kDosFileNotFound, 0});
-    ArchiverResult r = RunArchiver(f.ctx, "zip", kArchiveZip, false, f.swap.Runner());
+    ArchiverResult r =
+        RunArchiver(f.ctx.host, f.ctx.record.output, "zip", kArchiveZip, false, f.swap.Runner());
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(f.swap.lines.empty());
     EXPECT_NE(f.out().find("! Dos error 2\n"), std::string::npos) << f.out();
@@ -97,7 +101,8 @@ TEST(RunArchiver, ErrorLines) {
   {  // no store for the engine: -5 with its sign, and no stale exit status
     Fixture f;
     f.swap.result = kSwapUnavailable;
-    ArchiverResult r = RunArchiver(f.ctx, "arj a", kArchiveArj, false, f.swap.Runner());
+    ArchiverResult r =
+        RunArchiver(f.ctx.host, f.ctx.record.output, "arj a", kArchiveArj, false, f.swap.Runner());
     EXPECT_EQ(r.start_result, -5);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_NE(f.out().find("! Dos error -5\n"), std::string::npos) << f.out();
@@ -106,7 +111,8 @@ TEST(RunArchiver, ErrorLines) {
   {  // errorlevel 3
     Fixture f;
     f.host.ScriptRun({kDosOk, 3});
-    ArchiverResult r = RunArchiver(f.ctx, "unzip", kArchiveZip, true, f.swap.Runner());
+    ArchiverResult r =
+        RunArchiver(f.ctx.host, f.ctx.record.output, "unzip", kArchiveZip, true, f.swap.Runner());
     EXPECT_FALSE(r.ok());
     EXPECT_NE(f.out().find("! Errorlevel 3\n"), std::string::npos) << f.out();
     EXPECT_EQ(f.out().find("Dos error"), std::string::npos);
@@ -114,7 +120,7 @@ TEST(RunArchiver, ErrorLines) {
   {  // without an engine the retry after error 8 finds no store
     Fixture f;
     f.host.ScriptRun({kDosNotEnoughMemory, 0});
-    RunArchiver(f.ctx, "zip", kArchiveZip, false);
+    RunArchiver(f.ctx.host, f.ctx.record.output, /*engine=*/nullptr, "zip", kArchiveZip, false);
     EXPECT_NE(f.out().find("! Dos error -5\n"), std::string::npos) << f.out();
   }
 }
@@ -122,8 +128,11 @@ TEST(RunArchiver, ErrorLines) {
 // The real processor and a real command: the exit code arrives.
 TEST(RunArchiver, RealCommandExitCode) {
   Fixture f;
-  EXPECT_TRUE(RunArchiver(f.ctx, "true", kArchiveZip, true, f.swap.Runner()).ok());
-  ArchiverResult r = RunArchiver(f.ctx, "exit 4", kArchiveZip, true, f.swap.Runner());
+  EXPECT_TRUE(
+      RunArchiver(f.ctx.host, f.ctx.record.output, "true", kArchiveZip, true, f.swap.Runner())
+          .ok());
+  ArchiverResult r =
+      RunArchiver(f.ctx.host, f.ctx.record.output, "exit 4", kArchiveZip, true, f.swap.Runner());
   EXPECT_EQ(r.exit_status, 4);
 }
 
@@ -139,13 +148,13 @@ TEST(RunArchiver, ThroughTheRealEngine) {
   testing::TempDir dir;
   FaultHost host;
   ASSERT_TRUE(host.ChangeDir(dir.path()).ok());
-  RunContext ctx(host);
+  testing::TestRun ctx(host);
   LargeBlock block;
   ASSERT_TRUE(block.Allocate(65536));
   SwapEngine engine(host, {&block}, nullptr);
-  ctx.swap_engine = &engine;
-  ArchiverResult r = RunArchiver(ctx, "test -f JUNKSIFT.SWP && echo 'a b' > out.txt; exit 5",
-                                 kArchiveArj, false);
+  ArchiverResult r =
+      RunArchiver(ctx.host, ctx.record.output, &engine,
+                  "test -f JUNKSIFT.SWP && echo 'a b' > out.txt; exit 5", kArchiveArj, false);
   EXPECT_EQ(r.start_result, 0);
   EXPECT_EQ(r.exit_status, 5);
   EXPECT_EQ(dir.Read("out.txt"), "a b\n");

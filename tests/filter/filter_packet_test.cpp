@@ -14,11 +14,11 @@
 #include "filter/filter_packet.h"
 #include "filter/inbound.h"
 #include "rules/rules.h"
-#include "run/run_context.h"
 #include "support/text.h"
 #include "testing/fault_host.h"
 #include "testing/packet_builder.h"
 #include "testing/temp_dir.h"
+#include "testing/test_run.h"
 
 namespace js {
 namespace {
@@ -65,8 +65,8 @@ class FilterTest : public ::testing::Test {
     ctx.home_dir = dir.Path("prog/");
     ctx.work_dir = dir.Path("prog/TMP/");
     host.SetProgramDir(ctx.home_dir);
-    EXPECT_TRUE(ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG")).ok());
-    ctx.output.CreateReport(dir.Path("prog/REPORT.TXT"));
+    EXPECT_TRUE(ctx.record.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG")).ok());
+    ctx.record.output.CreateReport(dir.Path("prog/REPORT.TXT"));
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   }
 
@@ -75,12 +75,13 @@ class FilterTest : public ::testing::Test {
   void Filter(const std::string& name, const std::string& bytes, int archive_type = 0,
               const std::string& archive = "") {
     dir.Write("mail/" + name, bytes);
-    ctx.kill_text_matcher.Build(ctx.config.kill_text);
     const std::string path = dir.Path("mail/" + name);
-    FilterPacket(ctx, path, archive_type, archive);
-    if (ctx.config.inbound_mode) HandOverPacket(ctx, path);  // as the walk does
-    ctx.pending_packets.Commit(host);
-    ctx.output.Flush();
+    ctx.Filter(path, archive_type, archive);
+    if (ctx.Inbound().on()) {  // as the walk does
+      (void)ctx.Inbound().HandOverPacket(host, ctx.record, ctx.pending, path);
+    }
+    ctx.pending.Commit(host);
+    ctx.record.output.Flush();
   }
 
   // The log lines without their time prefix.
@@ -95,17 +96,16 @@ class FilterTest : public ::testing::Test {
 
   // Sets up run, a run of its own over this fixture's directories and
   // rules, logging to prog/CASE.LOG.
-  void SetUpRun(RunContext& run) {
+  void SetUpRun(testing::TestRun& run) {
     run.home_dir = ctx.home_dir;
     run.work_dir = ctx.work_dir;
     run.config = ctx.config;
-    run.kill_text_matcher.Build(run.config.kill_text);
-    EXPECT_TRUE(run.output.OpenLog(dir.Path("prog/CASE.LOG")).ok());
+    EXPECT_TRUE(run.record.output.OpenLog(dir.Path("prog/CASE.LOG")).ok());
   }
 
   testing::TempDir dir;
   testing::FaultHost host;
-  RunContext ctx;
+  testing::TestRun ctx;
 };
 
 TEST_F(FilterTest, RemovesAMatchWithItsBlockSpamPacketAndRepackEntries) {
@@ -157,11 +157,11 @@ TEST_F(FilterTest, RemovesAMatchWithItsBlockSpamPacketAndRepackEntries) {
             std::string::npos);
   EXPECT_TRUE(dir.Exists("prog/SPAMMED/REPACK.SH"));
 
-  EXPECT_EQ(ctx.counters.packet_count, 1);
-  EXPECT_EQ(ctx.counters.packet_bytes, int32_t(pkt.size()));
-  EXPECT_EQ(ctx.counters.message_count, 3);
-  EXPECT_EQ(ctx.counters.spam_count, 1);
-  EXPECT_EQ(ctx.highest_spam_number, 1);
+  EXPECT_EQ(ctx.record.counters.packet_count, 1);
+  EXPECT_EQ(ctx.record.counters.packet_bytes, int32_t(pkt.size()));
+  EXPECT_EQ(ctx.record.counters.message_count, 3);
+  EXPECT_EQ(ctx.record.counters.spam_count, 1);
+  EXPECT_EQ(ctx.spam.highest_number, 1);
   EXPECT_TRUE(ctx.bundle_changed);
 }
 
@@ -206,7 +206,7 @@ TEST_F(FilterTest, RewrittenPacketsAndSpamPacketsByteForByte) {
       EXPECT_EQ(Spammed(ZeroPadNumber(++file, 8) + ".PKT"), expected) << c.name;
     }
   }
-  EXPECT_EQ(ctx.highest_spam_number, file);
+  EXPECT_EQ(ctx.spam.highest_number, file);
 }
 
 // A packet too large to be read at once goes through the read window:
@@ -240,7 +240,7 @@ TEST_F(FilterTest, ProtectedSenderStaysUnlessAKludgeRuleMatched) {
   Filter("robot.pkt", pkt);
   EXPECT_EQ(dir.Read("mail/robot.pkt"), pkt);
   EXPECT_EQ(Spammed("00000001.PKT"), PacketHeaderBytes() + PackedMessageBytes(robot) + kTerminator);
-  EXPECT_EQ(ctx.counters.spam_count, 0);
+  EXPECT_EQ(ctx.record.counters.spam_count, 0);
   EXPECT_FALSE(ctx.bundle_changed);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path("netmail")));
   EXPECT_FALSE(dir.Exists("prog/SPAMMED/REPACK.BAT"));
@@ -258,7 +258,7 @@ TEST_F(FilterTest, ProtectedSenderStaysUnlessAKludgeRuleMatched) {
   ctx.config.kill_kludge.push_back({kScopeBoth, "PID: ROBOT 1.0"});
   Filter("robot2.pkt", pkt);
   EXPECT_EQ(dir.Read("mail/robot2.pkt"), MakePacket({Ham()}));
-  EXPECT_EQ(ctx.counters.spam_count, 1);
+  EXPECT_EQ(ctx.record.counters.spam_count, 1);
   EXPECT_TRUE(ctx.bundle_changed);
   EXPECT_TRUE(dir.Exists("netmail/1.msg"));
   EXPECT_NE(Spammed("REPACK.BAT").find("IF NOT .%1==.2 GOTO MSG3"), std::string::npos);
@@ -281,7 +281,7 @@ TEST_F(FilterTest, TakenSpamNumbersAreSkipped) {
   EXPECT_EQ(Spammed("00000002.PKT"), "old two");
   EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT"));
   EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000004.PKT"));
-  EXPECT_EQ(ctx.highest_spam_number, 4);
+  EXPECT_EQ(ctx.spam.highest_number, 4);
   const std::vector<std::string> log = Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "  Moved to     : SPAMMED/00000003.PKT"), log.end());
   const std::string bat = Spammed("REPACK.BAT");
@@ -319,10 +319,10 @@ TEST_F(FilterTest, SkippedPacketsStayUntouchedAndGoOverInInboundMode) {
     EXPECT_EQ(dir.Read("inbound/skip.pkt"), c.bytes) << c.line;
     std::filesystem::remove(dir.Path("inbound/skip.pkt"));
   }
-  EXPECT_EQ(ctx.counters.packet_count, packets);
-  EXPECT_EQ(ctx.counters.packet_bytes, bytes);
-  EXPECT_EQ(ctx.counters.message_count, 0);
-  EXPECT_EQ(ctx.counters.spam_count, 0);
+  EXPECT_EQ(ctx.record.counters.packet_count, packets);
+  EXPECT_EQ(ctx.record.counters.packet_bytes, bytes);
+  EXPECT_EQ(ctx.record.counters.message_count, 0);
+  EXPECT_EQ(ctx.record.counters.spam_count, 0);
   EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000001.PKT"));
 }
 
@@ -362,9 +362,9 @@ TEST_F(FilterTest, DamagedPacketsAreFilteredUpToTheBreak) {
                   ": filtered 3 messages before it, kept the rest as it is: dmg.pkt")
         << c.name;
   }
-  EXPECT_EQ(ctx.counters.message_count, 12);
-  EXPECT_EQ(ctx.counters.spam_count, 4);
-  EXPECT_TRUE(ctx.outcome.mail_left());  // the run ends with status 4
+  EXPECT_EQ(ctx.record.counters.message_count, 12);
+  EXPECT_EQ(ctx.record.counters.spam_count, 4);
+  EXPECT_TRUE(ctx.record.outcome.mail_left());  // the run ends with status 4
 
   // Without spam before the break, the packet is not rewritten at all;
   // a break right after the header leaves nothing to filter.
@@ -376,7 +376,7 @@ TEST_F(FilterTest, DamagedPacketsAreFilteredUpToTheBreak) {
   EXPECT_EQ(Log().back(),
             "! Damaged PKT-file at offset 58: filtered 0 messages before it, kept the rest as "
             "it is: dmg.pkt");
-  EXPECT_EQ(ctx.counters.spam_count, 4);
+  EXPECT_EQ(ctx.record.counters.spam_count, 4);
 }
 
 TEST_F(FilterTest, FilteredPacketGoesToTheInboundInInboundMode) {
@@ -401,13 +401,13 @@ TEST_F(FilterTest, SweepForTheFirstMatchOfTheRunThenShortTones) {
   EXPECT_EQ(tones[802], std::make_pair(262, 50));
   EXPECT_EQ(host.silences(), 2);
   EXPECT_TRUE(host.break_checking());
-  EXPECT_TRUE(ctx.alarm_sounded);
+  EXPECT_TRUE(ctx.record.alarm_sounded);
 }
 
 TEST_F(FilterTest, SilentWithoutSoundOn) {
   Filter("a.pkt", MakePacket({Spam()}));
   EXPECT_TRUE(host.tones().empty());
-  EXPECT_FALSE(ctx.alarm_sounded);
+  EXPECT_FALSE(ctx.record.alarm_sounded);
 }
 
 // A host on which the mail directory lies on another file system than the
@@ -425,15 +425,15 @@ class OtherFileSystemHost : public testing::FaultHost {
 TEST(FilterOtherFileSystem, TemporaryPacketIsWrittenBesideThePacket) {
   testing::TempDir dir;
   OtherFileSystemHost host;
-  RunContext ctx(host);
+  testing::TestRun ctx(host);
   dir.MakeDir("prog/SPAMMED");
   dir.MakeDir("prog/TMP");
   ctx.home_dir = dir.Path("prog/");
   ctx.work_dir = dir.Path("prog/TMP/");
   ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   dir.Write("mail/x.pkt", MakePacket({Ham(), Spam()}));
-  FilterPacket(ctx, dir.Path("mail/x.pkt"), 0, "");
-  ctx.pending_packets.Commit(host);
+  ctx.Filter(dir.Path("mail/x.pkt"), 0, "");
+  ctx.pending.Commit(host);
   EXPECT_EQ(dir.Read("mail/x.pkt"), MakePacket({Ham()}));
   EXPECT_EQ(host.created, std::vector<std::string>{dir.Path("mail/JUNKSIFT.TMP")});
   EXPECT_FALSE(dir.Exists("mail/JUNKSIFT.TMP"));
@@ -465,23 +465,23 @@ TEST_F(FilterTest, MailThatCannotBeChangedIsLeftAsItIs) {
   const std::string pkt = MakePacket({Ham(), Spam(), Ham("Bye\r")});
   for (const Case& c : cases) {
     testing::FaultHost fault_host;
-    RunContext run(fault_host);
+    testing::TestRun run(fault_host);
     std::filesystem::remove_all(dir.Path("prog/SPAMMED"));
     dir.MakeDir("prog/SPAMMED");
     std::filesystem::remove(dir.Path("prog/CASE.LOG"));
     SetUpRun(run);
     dir.Write("mail/f.pkt", pkt);
     c.fault(fault_host);
-    FilterPacket(run, dir.Path("mail/f.pkt"), 0, "");
-    run.pending_packets.Commit(fault_host);
-    run.output.CloseLog();
+    run.Filter(dir.Path("mail/f.pkt"), 0, "");
+    run.pending.Commit(fault_host);
+    run.record.output.CloseLog();
 
     EXPECT_EQ(dir.Read("mail/f.pkt"), pkt) << c.name;
     EXPECT_FALSE(dir.Exists("prog/TMP/JUNKSIFT.TMP")) << c.name;
     EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000001.PKT")) << c.name;
     EXPECT_EQ(dir.Exists("prog/SPAMMED/REPACK.SH"), c.queued) << c.name;
-    EXPECT_EQ(run.counters.spam_count, 0) << c.name;
-    EXPECT_EQ(run.outcome.ExitStatus(0), kExitMailLeft) << c.name;
+    EXPECT_EQ(run.record.counters.spam_count, 0) << c.name;
+    EXPECT_EQ(run.record.outcome.ExitStatus(0), kExitMailLeft) << c.name;
     const std::string log = dir.Read("prog/CASE.LOG");
     EXPECT_NE(log.find(c.line + dir.Path("mail/f.pkt")), std::string::npos) << c.name << log;
   }
@@ -539,14 +539,14 @@ TEST_F(FilterTest, RerunsFileEachRemovedMessageOnce) {
   // A run of its own, as the program starts one: the index loaded first.
   const auto run_once = [&](const Fault& fault) {
     testing::FaultHost run_host;
-    RunContext run(run_host);
+    testing::TestRun run(run_host);
     SetUpRun(run);
-    run.spam_index.Load(run_host, ctx.home_dir + "SPAMMED/FILED.DAT");
+    run.spam.index.Load(run_host, ctx.home_dir + "SPAMMED/FILED.DAT");
     fault(run_host);
-    FilterPacket(run, dir.Path("mail/f.pkt"), 0, "");
-    run.pending_packets.Commit(run_host);
-    run.output.CloseLog();
-    return run.counters.spam_count;
+    run.Filter(dir.Path("mail/f.pkt"), 0, "");
+    run.pending.Commit(run_host);
+    run.record.output.CloseLog();
+    return run.record.counters.spam_count;
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir.Path("prog/SPAMMED"));
@@ -612,7 +612,7 @@ TEST_F(FilterTest, FatalStopsOnOwnFilesLoseNothing) {
       {"report line cannot be written",
        [this](testing::FaultHost& h) {
          h.DiskFullAfter("REPORT.TXT", 0);
-         ctx.output.CreateReport(dir.Path("prog/REPORT.TXT"));
+         ctx.record.output.CreateReport(dir.Path("prog/REPORT.TXT"));
        },
        101, "HandleMatch", "/REPORT.TXT: Write error or disk full", false, false},
   };
@@ -627,9 +627,8 @@ TEST_F(FilterTest, FatalStopsOnOwnFilesLoseNothing) {
     EXPECT_EXIT(
         {
           c.fault(host);
-          ctx.kill_text_matcher.Build(ctx.config.kill_text);
-          FilterPacket(ctx, dir.Path("mail/f.pkt"), 0, "");
-          ctx.pending_packets.Commit(host);
+          ctx.Filter(dir.Path("mail/f.pkt"), 0, "");
+          ctx.pending.Commit(host);
         },
         ::testing::ExitedWithCode(c.code),
         std::string("Runtime error ") + std::to_string(c.code) + " at " + c.where + "\\.")

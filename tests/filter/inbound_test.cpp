@@ -6,6 +6,7 @@
 
 #include "testing/fault_host.h"
 #include "testing/temp_dir.h"
+#include "testing/test_run.h"
 
 namespace js {
 namespace {
@@ -22,7 +23,7 @@ class OtherFileSystemHost : public FaultHost {
 struct Inbound {
   TempDir dir;
   FaultHost host;
-  RunContext ctx{host};
+  testing::TestRun ctx{host};
   explicit Inbound(bool make_inbound = true) {
     dir.MakeDir("work");
     if (make_inbound) dir.MakeDir("in");
@@ -44,10 +45,11 @@ TEST(InboundFallbackName, EightDigitsAndPkt) {
 TEST(MoveToInbound, UnderItsOwnName) {
   Inbound t;
   t.Packet("0000FFFF.PKT", "own");
-  EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));  // relative to the work directory
+  EXPECT_TRUE(t.ctx.Inbound().MoveToInbound(t.ctx.host, t.ctx.record,
+                                            "0000FFFF.PKT"));  // relative to the work directory
   EXPECT_EQ(t.dir.Read("in/0000FFFF.PKT"), "own");
   EXPECT_FALSE(t.dir.Exists("work/0000FFFF.PKT"));
-  EXPECT_EQ(t.ctx.inbound_sequence, 10000000);
+  EXPECT_EQ(t.ctx.Inbound().sequence(), 10000000);
   EXPECT_EQ(t.host.recorded().out, "");
 }
 
@@ -55,28 +57,29 @@ TEST(MoveToInbound, TakenNamesGetTheNextFreeNumberAndNothingIsOverwritten) {
   Inbound t;
   t.dir.Write("in/0000FFFF.PKT", "already there");
   t.Packet("0000FFFF.PKT", "first");
-  EXPECT_TRUE(MoveToInbound(t.ctx, t.dir.Path("work/0000FFFF.PKT")));  // a full path too
+  EXPECT_TRUE(t.ctx.Inbound().MoveToInbound(t.ctx.host, t.ctx.record,
+                                            t.dir.Path("work/0000FFFF.PKT")));  // a full path too
   EXPECT_EQ(t.dir.Read("in/10000001.PKT"), "first");
-  EXPECT_EQ(t.ctx.inbound_sequence, 10000001);
+  EXPECT_EQ(t.ctx.Inbound().sequence(), 10000001);
 
   // The second collision of the run goes on after the number reached; a
   // name taken meanwhile (in either case) is passed over.
   t.dir.Write("in/10000002.pkt", "taken in lower case");
   t.Packet("0000FFFF.PKT", "second");
-  EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_TRUE(t.ctx.Inbound().MoveToInbound(t.ctx.host, t.ctx.record, "0000FFFF.PKT"));
   EXPECT_EQ(t.dir.Read("in/10000003.PKT"), "second");
   EXPECT_EQ(t.dir.Read("in/0000FFFF.PKT"), "already there");
   EXPECT_EQ(t.dir.Read("in/10000002.pkt"), "taken in lower case");
-  EXPECT_EQ(t.ctx.inbound_sequence, 10000003);
+  EXPECT_EQ(t.ctx.Inbound().sequence(), 10000003);
 }
 
 TEST(MoveToInbound, MissingInboundDirectoryLeavesThePacketAtOnce) {
   Inbound t(/*make_inbound=*/false);
   t.Packet("0000FFFF.PKT");
-  EXPECT_FALSE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_FALSE(t.ctx.Inbound().MoveToInbound(t.ctx.host, t.ctx.record, "0000FFFF.PKT"));
   EXPECT_TRUE(t.dir.Exists("work/0000FFFF.PKT"));
-  EXPECT_EQ(t.ctx.inbound_sequence, 10000000);
-  EXPECT_TRUE(t.ctx.config.inbound_mode);
+  EXPECT_EQ(t.ctx.Inbound().sequence(), 10000000);
+  EXPECT_TRUE(t.ctx.Inbound().on());
 }
 
 // The numbers go on above the highest one the inbound directory holds, in
@@ -90,11 +93,11 @@ TEST(MoveToInbound, FallbackNumbersGoOnAboveTheHighestInTheInbound) {
   t.dir.Write("in/1000300.PKT", "seven digits: no fallback name");
   t.dir.Write("in/1000030X.PKT", "no number");
   t.Packet("0000FFFF.PKT", "mine");
-  EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_TRUE(t.ctx.Inbound().MoveToInbound(t.ctx.host, t.ctx.record, "0000FFFF.PKT"));
   EXPECT_EQ(t.dir.Read("in/10000201.PKT"), "mine");
   // A run that finds fewer there goes on from its own number.
   t.Packet("0000FFFF.PKT", "again");
-  EXPECT_TRUE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
+  EXPECT_TRUE(t.ctx.Inbound().MoveToInbound(t.ctx.host, t.ctx.record, "0000FFFF.PKT"));
   EXPECT_EQ(t.dir.Read("in/10000202.PKT"), "again");
   EXPECT_EQ(t.dir.Read("in/10000200.pkt"), "lower case");
 }
@@ -104,8 +107,8 @@ TEST(MoveToInbound, NoInboundDirectoryOrAnotherFileSystemEndsInboundMode) {
     Inbound t;
     t.ctx.config.inbound_dir.clear();
     t.Packet("0000FFFF.PKT");
-    EXPECT_FALSE(MoveToInbound(t.ctx, "0000FFFF.PKT"));
-    EXPECT_FALSE(t.ctx.config.inbound_mode);
+    EXPECT_FALSE(t.ctx.Inbound().MoveToInbound(t.ctx.host, t.ctx.record, "0000FFFF.PKT"));
+    EXPECT_FALSE(t.ctx.Inbound().on());
     EXPECT_TRUE(t.dir.Exists("work/0000FFFF.PKT"));
     EXPECT_NE(t.host.recorded().out.find("! Inbound mode off: no INBOUND directory"),
               std::string::npos);
@@ -115,11 +118,11 @@ TEST(MoveToInbound, NoInboundDirectoryOrAnotherFileSystemEndsInboundMode) {
     dir.MakeDir("in");
     dir.Write("work/0000FFFF.PKT", "x");
     OtherFileSystemHost host;
-    RunContext ctx(host);
+    testing::TestRun ctx(host);
     ctx.config.inbound_dir = dir.Path("in/");
     ctx.config.inbound_mode = true;
-    EXPECT_FALSE(MoveToInbound(ctx, dir.Path("work/0000FFFF.PKT")));
-    EXPECT_FALSE(ctx.config.inbound_mode);
+    EXPECT_FALSE(ctx.Inbound().MoveToInbound(ctx.host, ctx.record, dir.Path("work/0000FFFF.PKT")));
+    EXPECT_FALSE(ctx.Inbound().on());
     EXPECT_TRUE(dir.Exists("work/0000FFFF.PKT"));
     EXPECT_FALSE(dir.Exists("in/0000FFFF.PKT"));
     EXPECT_NE(host.recorded().out.find("! Inbound mode off: "), std::string::npos);

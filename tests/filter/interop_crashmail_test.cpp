@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "filter/filter_packet.h"
-#include "run/run_context.h"
 #include "testing/crashmail.h"
 #include "testing/fault_host.h"
 #include "testing/packet_builder.h"
 #include "testing/program_run.h"
 #include "testing/temp_dir.h"
+#include "testing/test_run.h"
 
 namespace js {
 namespace {
@@ -104,14 +104,14 @@ TEST(InteropCrashMail, FilteredPacketsTossCleanly) {
   EXPECT_EQ(Toss(dir.Path("mail/22b3e600.pkt"), &log).size(), written.size()) << log;
 
   testing::FaultHost host;
-  RunContext ctx(host);
+  testing::TestRun ctx(host);
   ctx.home_dir = dir.Path("prog/");
   ctx.work_dir = dir.Path("prog/TMP/");
   ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
-  FilterPacket(ctx, dir.Path("mail/22b3e600.pkt"), 0, "");
-  ctx.pending_packets.Commit(host);
-  ASSERT_EQ(ctx.counters.message_count, 6);
-  ASSERT_EQ(ctx.counters.spam_count, 3);
+  ctx.Filter(dir.Path("mail/22b3e600.pkt"), 0, "");
+  ctx.pending.Commit(host);
+  ASSERT_EQ(ctx.record.counters.message_count, 6);
+  ASSERT_EQ(ctx.record.counters.spam_count, 3);
 
   const std::vector<std::string> kept = {"msg/echo:Friend", "msg/net:Friend",
                                          "msg/net:Pen Pal (long)"};
@@ -167,13 +167,13 @@ TEST(InteropCrashMail, DamagedPacketTossesAsBeforeWithoutTheSpam) {
     expected.erase(spam_tossed);
 
     testing::FaultHost host;
-    RunContext ctx(host);
+    testing::TestRun ctx(host);
     ctx.home_dir = dir.Path("prog/");
     ctx.work_dir = dir.Path("prog/TMP/");
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
-    EXPECT_EQ(FilterPacket(ctx, dir.Path("mail/" + name), 0, ""), PacketOutcome::kDamaged);
-    ctx.pending_packets.Commit(host);
-    EXPECT_EQ(ctx.counters.spam_count, 1);
+    EXPECT_EQ(ctx.Filter(dir.Path("mail/" + name), 0, ""), PacketOutcome::kDamaged);
+    ctx.pending.Commit(host);
+    EXPECT_EQ(ctx.record.counters.spam_count, 1);
     EXPECT_EQ(Toss(dir.Path("mail/" + name), &log), expected) << log;
   }
 }

@@ -11,6 +11,7 @@
 #include "testing/fault_host.h"
 #include "testing/le_bytes.h"
 #include "testing/temp_dir.h"
+#include "testing/test_run.h"
 
 namespace js {
 namespace {
@@ -51,13 +52,13 @@ class NetmailReturn : public ::testing::Test {
   }
   void Return(const PackedMessage& m) {
     unsigned next = 0;
-    ReturnNetmail(ctx_, m, [&next] { return next++; });
+    ReturnNetmail(host_, ctx_.Settings(), ctx_.record, m, [&next] { return next++; });
   }
   std::vector<std::string> LoggedTexts() { return host_.recorded().LineTexts(); }
 
   TempDir dir_;
   FaultHost host_;
-  RunContext ctx_;
+  testing::TestRun ctx_;
 };
 
 TEST_F(NetmailReturn, AnswersTheSenderWithTheOperatorsTextAndAQuote) {
@@ -173,7 +174,7 @@ TEST_F(NetmailReturn, RefusedFileIsReported) {
   Return(Spam("Hi\r\0"s));
   ASSERT_EQ(LoggedTexts().size(), 1u);
   EXPECT_EQ(LoggedTexts()[0].rfind("! Cannot write netmail in ", 0), 0u) << LoggedTexts()[0];
-  EXPECT_EQ(ctx_.outcome.ExitStatus(0), kExitMailLeft);
+  EXPECT_EQ(ctx_.record.outcome.ExitStatus(0), kExitMailLeft);
 }
 
 TEST_F(NetmailReturn, FailedWriteStopsTheProgram) {

@@ -11,6 +11,7 @@
 #include "testing/fault_host.h"
 #include "testing/le_bytes.h"
 #include "testing/temp_dir.h"
+#include "testing/test_run.h"
 
 namespace js {
 namespace {
@@ -30,12 +31,12 @@ class OperatorReport : public ::testing::Test {
     ctx_.home_dir = dir_.Path("prog/");
     ctx_.config.netmail_dir = dir_.Path("netmail/");
     ctx_.config.own_address = FtnAddress{2, 236, 100, 0};
-    ctx_.counters.spam_count = 1;
+    ctx_.record.counters.spam_count = 1;
   }
 
   void Write() {
     unsigned next = 0;
-    WriteOperatorReport(ctx_, [&next] { return next++; });
+    WriteOperatorReport(host_, ctx_.Settings(), ctx_.record, [&next] { return next++; });
   }
   std::vector<std::string> MessageFiles() const {
     std::vector<std::string> names;
@@ -49,7 +50,7 @@ class OperatorReport : public ::testing::Test {
 
   TempDir dir_;
   FaultHost host_;
-  RunContext ctx_;
+  testing::TestRun ctx_;
 };
 
 TEST_F(OperatorReport, PostsReportTxtAsAPrivateNetmailToTheOperator) {
@@ -101,9 +102,9 @@ TEST_F(OperatorReport, ReportBytesFromMailKeepTheBodyWhole) {
 }
 
 TEST_F(OperatorReport, NothingWithoutNetmailDirectoryOrRemovals) {
-  ctx_.counters.spam_count = 0;
+  ctx_.record.counters.spam_count = 0;
   Write();
-  ctx_.counters.spam_count = 3;
+  ctx_.record.counters.spam_count = 3;
   ctx_.config.netmail_dir.clear();
   Write();
   EXPECT_TRUE(MessageFiles().empty());
@@ -118,10 +119,10 @@ TEST_F(OperatorReport, RefusedOrFullDirectoryIsReported) {
 
   FaultHost full;
   full.FailOpen(".msg", kDosFileExists, OpenMode::kCreateNew);
-  RunContext ctx(full);
+  testing::TestRun ctx(full);
   ctx.config = ctx_.config;
-  ctx.counters.spam_count = 1;
-  WriteOperatorReport(ctx, [] { return 0u; });
+  ctx.record.counters.spam_count = 1;
+  WriteOperatorReport(full, ctx.Settings(), ctx.record, [] { return 0u; });
   ASSERT_EQ(full.recorded().lines.size(), 1u);
   EXPECT_EQ(full.recorded().lines[0].text.substr(19, 33), "! No free message number left in ");
   EXPECT_TRUE(MessageFiles().empty());

@@ -12,10 +12,10 @@
 #include "filter/filter_packet.h"
 #include "rules/rules.h"
 #include "run/pending_packets.h"
-#include "run/run_context.h"
 #include "testing/fault_host.h"
 #include "testing/packet_builder.h"
 #include "testing/temp_dir.h"
+#include "testing/test_run.h"
 
 namespace js {
 namespace {
@@ -55,7 +55,6 @@ class PendingTest : public ::testing::Test {
     ctx.work_dir = dir.Path("prog/TMP/");
     host.SetProgramDir(ctx.home_dir);
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
-    ctx.kill_text_matcher.Build(ctx.config.kill_text);
   }
 
   // Lays out n packets of a kept and a spam message; returns their bytes.
@@ -71,7 +70,7 @@ class PendingTest : public ::testing::Test {
   static std::string Name(int i) { return "p" + std::to_string(i) + ".pkt"; }
   static std::string Kept(int i) { return MakePacket({Message("Friend", "keep " + std::to_string(i))}); }
   void FilterAll(int n) {
-    for (int i = 0; i < n; ++i) FilterPacket(ctx, dir.Path("mail/" + Name(i)), 0, "");
+    for (int i = 0; i < n; ++i) ctx.Filter(dir.Path("mail/" + Name(i)), 0, "");
   }
   std::vector<std::string> TempFiles() {
     std::vector<std::string> names;
@@ -86,7 +85,7 @@ class PendingTest : public ::testing::Test {
 
   testing::TempDir dir;
   OrderHost host;
-  RunContext ctx;
+  testing::TestRun ctx;
 };
 
 TEST_F(PendingTest, OriginalsStayUntilTheCommitWhichSyncsBeforeRenaming) {
@@ -96,7 +95,7 @@ TEST_F(PendingTest, OriginalsStayUntilTheCommitWhichSyncsBeforeRenaming) {
   EXPECT_EQ(TempFiles(), (std::vector<std::string>{"JS000001.TMP", "JS000002.TMP", "JUNKSIFT.TMP"}));
   EXPECT_TRUE(host.events.empty());  // nothing synced per packet
 
-  ctx.pending_packets.Commit(host);
+  ctx.pending.Commit(host);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), Kept(i));
   EXPECT_TRUE(TempFiles().empty());
   // One file system holds everything here: one sync before, one after.
@@ -105,8 +104,8 @@ TEST_F(PendingTest, OriginalsStayUntilTheCommitWhichSyncsBeforeRenaming) {
                                                    "sync"}));
   // The spam archive's file system is among those synced first.
   EXPECT_EQ(host.synced_file_systems().front(), dir.Path("prog/SPAMMED"));
-  EXPECT_TRUE(ctx.pending_packets.empty());
-  ctx.pending_packets.Commit(host);  // nothing queued: no sync
+  EXPECT_TRUE(ctx.pending.empty());
+  ctx.pending.Commit(host);  // nothing queued: no sync
   EXPECT_EQ(host.events.size(), 5u);
 }
 
@@ -120,9 +119,9 @@ TEST_F(PendingTest, AFullQueueStartsItsCommitAndIsRenamedAtTheNext) {
   FilterAll(n);
   EXPECT_EQ(host.events, std::vector<std::string>{"sync"});
   for (int i = 0; i < n; ++i) ASSERT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
-  EXPECT_EQ(ctx.pending_packets.size(), 1u);
+  EXPECT_EQ(ctx.pending.size(), 1u);
 
-  ctx.pending_packets.Commit(host);
+  ctx.pending.Commit(host);
   for (int i = 0; i < n; ++i) ASSERT_EQ(dir.Read("mail/" + Name(i)), Kept(i)) << i;
   EXPECT_TRUE(TempFiles().empty());
   // Compressed: "rename" stands for a run of renames and their count.
@@ -139,7 +138,7 @@ TEST_F(PendingTest, AFullQueueStartsItsCommitAndIsRenamedAtTheNext) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"sync", std::to_string(n - 1) + " renames", "sync",
                                              "1 renames", "sync"}));
-  EXPECT_TRUE(ctx.pending_packets.empty());
+  EXPECT_TRUE(ctx.pending.empty());
 
   PendingPackets by_size;
   by_size.Add(host, dir.Path("prog/TMP/JUNKSIFT.TMP"), dir.Path("mail/x.pkt"), {},
@@ -157,7 +156,7 @@ TEST_F(PendingTest, FailedSyncStopsAndReplacesNothing) {
       {
         host.FailSyncFileSystem();
         FilterAll(3);
-        ctx.pending_packets.Commit(host);
+        ctx.pending.Commit(host);
       },
       ::testing::ExitedWithCode(101), "Runtime error 101 at CommitPackets\\.");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
@@ -169,11 +168,11 @@ TEST_F(PendingTest, FailedSyncStopsAndReplacesNothing) {
 // copy; the other packets of the batch are committed.
 TEST_F(PendingTest, FailedRenameLeavesThatPacketAndWithdrawsItsFiling) {
   const std::vector<std::string> packets = LayOut(3);
-  ASSERT_TRUE(ctx.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG")).ok());
+  ASSERT_TRUE(ctx.record.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG")).ok());
   host.FailRename("JS000001.TMP");
   FilterAll(3);
-  EXPECT_EQ(ctx.counters.spam_count, 3);
-  ctx.pending_packets.Commit(host);
+  EXPECT_EQ(ctx.record.counters.spam_count, 3);
+  ctx.pending.Commit(host);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(dir.Read("mail/" + Name(i)), i == 1 ? packets[i] : Kept(i)) << i;
   }
@@ -181,9 +180,9 @@ TEST_F(PendingTest, FailedRenameLeavesThatPacketAndWithdrawsItsFiling) {
   EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000001.PKT"));
   EXPECT_FALSE(dir.Exists("prog/SPAMMED/00000002.PKT"));
   EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT"));
-  EXPECT_EQ(ctx.counters.spam_count, 2);
-  EXPECT_EQ(ctx.outcome.ExitStatus(0), kExitMailLeft);
-  ctx.output.CloseLog();
+  EXPECT_EQ(ctx.record.counters.spam_count, 2);
+  EXPECT_EQ(ctx.record.outcome.ExitStatus(0), kExitMailLeft);
+  ctx.record.output.CloseLog();
   const std::string log = dir.Read("prog/JUNKSIFT.LOG");
   EXPECT_NE(log.find("! Packet left as it is, 1 messages stay in it (Access denied): " +
                      dir.Path("mail/" + Name(1))),
@@ -197,7 +196,7 @@ TEST_F(PendingTest, RenameAcrossMountsFallsBackToACopyBesideThePacket) {
   LayOut(2);
   host.FailRename("TMP/J", kDosNotSameDevice);
   FilterAll(2);
-  ctx.pending_packets.Commit(host);
+  ctx.pending.Commit(host);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), Kept(i));
   EXPECT_TRUE(TempFiles().empty());
 }

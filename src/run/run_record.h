@@ -1,0 +1,50 @@
+// What a run tells and counts as it goes: the operator output (screen,
+// log, report), the counters of the summary, the outcome that becomes the
+// exit status, where the time goes, and whether the speaker's alarm has
+// sounded.  One per run, passed to what writes lines or counts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "run/output.h"
+#include "run/run_counters.h"
+#include "run/run_outcome.h"
+#include "support/phase_clock.h"
+
+namespace js {
+
+struct RunRecord {
+  explicit RunRecord(Host& host) : output(host) {}
+  RunRecord(const RunRecord&) = delete;
+  RunRecord& operator=(const RunRecord&) = delete;
+
+  // Logs a "! " line that says some mail was skipped or left as it was,
+  // and makes the run end with exit status 4 (see run/run_outcome.h).
+  // report: the line goes to REPORT.TXT as well.
+  void MailLeft(std::string_view line, bool report = false) {
+    output.LogLine(report, line);
+    outcome.MailLeft();
+  }
+
+  Output output;
+  RunCounters counters;
+  RunOutcome outcome;
+  // Where the run's time goes; on only when JUNKSIFT_PHASES is set.
+  PhaseClock phases;
+  bool alarm_sounded = false;  // the first removal's sweep was played
+};
+
+// "! Packet left as it is[, N messages stay in it] (<reason>): PATH".
+std::string LeftAsItIsLine(const Status& why, const std::string& packet_path, int32_t staying = 0);
+
+// The fatal stop for a file of the program's own (spam archive, scripts,
+// report, returned netmail, the commit): logs "! Cannot write FILE:
+// <reason>", then "Runtime error N at WHERE." and exit status N.  Queued
+// rewrites are committed on the way out (run/pending_packets.h).
+[[noreturn]] void FatalFileStop(Host& host, Output& output, const Status& status,
+                                std::string_view where, std::string_view file);
+
+}  // namespace js
