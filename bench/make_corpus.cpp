@@ -42,7 +42,7 @@
 #include "rules/kill_rules.h"
 #include "rules/rules.h"
 #include "support/charset.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace {
 
@@ -505,7 +505,7 @@ class Generator {
         }
       } else {
         const js::RuleScope admitted = echo ? js::kScopeEchomail : js::kScopeNetmail;
-        auto pick = [&](const std::vector<js::NameRule>& table) {
+        auto pick = [&](const std::vector<js::TextRule>& table) {
           for (;;) {
             size_t k = rng_.Below(table.size());
             if (table[k].scope == js::kScopeBoth || table[k].scope == admitted) return k;

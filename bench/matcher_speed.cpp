@@ -16,7 +16,8 @@
 #include "config/config_reader.h"
 #include "rules/kill_rules.h"
 #include "rules/kill_text_matcher.h"
-#include "support/text.h"
+#include "support/upper_case.h"
+#include "testing/buffer_search.h"
 
 namespace {
 
@@ -127,9 +128,10 @@ int main(int argc, char** argv) {
       if (charsets) {
         const std::u32string& text = rules.folded_kill_text()[r].text;
         if (!text.empty() && folded.find(text) != std::u32string::npos) found = static_cast<int>(r);
-      } else if (js::SearchBufferNoCase(reinterpret_cast<const uint8_t*>(t.data()), t.size(),
-                                        reinterpret_cast<const uint8_t*>(rule.text.data()),
-                                        rule.text.size()) != js::kNotFound) {
+      } else if (js::testing::SearchBufferNoCase(reinterpret_cast<const uint8_t*>(t.data()),
+                                                 t.size(),
+                                                 reinterpret_cast<const uint8_t*>(rule.text.data()),
+                                                 rule.text.size()) != js::testing::kNotFound) {
         found = static_cast<int>(r);
       }
     }

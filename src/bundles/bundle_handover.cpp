@@ -4,8 +4,8 @@
 
 #include "bundles/bundle_lines.h"
 #include "filter/inbound.h"
+#include "support/number_text.h"
 #include "support/paths.h"
-#include "support/text.h"
 
 namespace js {
 

@@ -1,7 +1,7 @@
 #include "bundles/bundle_lines.h"
 
 #include "config/config.h"
-#include "support/text.h"
+#include "support/number_text.h"
 
 namespace js {
 

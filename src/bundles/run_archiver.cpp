@@ -1,7 +1,7 @@
 #include "bundles/run_archiver.h"
 
 #include "bundles/archiver_command.h"
-#include "support/text.h"
+#include "support/number_text.h"
 #include "swapexec/swap_exec.h"
 
 namespace js {

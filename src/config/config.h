@@ -30,32 +30,27 @@ constexpr int kArchiveTypeCount = 12;
 // "???" for 0, "DWC".."ACE" for 1-12, empty above 12.
 std::string ArchiveTypeName(int type);
 
+constexpr size_t kNameRuleMax = 35, kSubjectRuleMax = 70, kTextRuleMax = 60;
+
 enum RuleScope : uint8_t { kScopeNetmail = 0, kScopeEchomail = 1, kScopeBoth = 2 };
 
-// Rule texts are stored upper case (through the program's table) and cut
-// to the record's maximum.  The reader also keeps each text as written on
-// the line, uncut, and the line's number (0: made in memory): a
-// configuration that names character sets takes its rules from those (see
-// KillRules).
-struct NameRule {      // 35
+// A KILLFROM, KILLTO, KILLSUBJECT, KILLKLUDGE or KILLTEXT rule.  The text
+// is stored upper case (through the program's table) and cut to
+// max_length, the longest text its kind keeps (kNameRuleMax for names,
+// kSubjectRuleMax for subjects, kTextRuleMax for kludge lines and texts).
+// The reader also keeps the text as written on the line, uncut, and the
+// line's number (0: made in memory): a configuration that names character
+// sets takes its rules from those (see KillRules).
+struct TextRule {
   RuleScope scope = kScopeBoth;
   std::string text;
   std::string written = {};
   int line = 0;
+  size_t max_length = kTextRuleMax;
 };
-struct SubjectRule {   // 70
-  RuleScope scope = kScopeBoth;
-  std::string text;
-  std::string written = {};
-  int line = 0;
-};
-struct TextRule {      // 60
-  RuleScope scope = kScopeBoth;
-  std::string text;
-  std::string written = {};
-  int line = 0;
-};
-struct AreaRule {      // 60, 35
+// An AREAKILL rule: the area name (up to kAreaNameMax) and the sender
+// name (up to kNameRuleMax), kept as TextRule keeps its text.
+struct AreaRule {
   std::string area;
   std::string sender;
   std::string area_written = {};
@@ -63,8 +58,6 @@ struct AreaRule {      // 60, 35
   int line = 0;
 };
 
-
-constexpr size_t kNameRuleMax = 35, kSubjectRuleMax = 70, kTextRuleMax = 60;
 constexpr size_t kAreaNameMax = 60;
 constexpr size_t kKillFromCapacity = 50, kKillToCapacity = 50,
                  kKillSubjectCapacity = 50, kAreaKillCapacity = 50,
@@ -74,6 +67,9 @@ constexpr size_t kCommandMax = 40;
 // paths are kept whole: a cut path would name another file.
 constexpr size_t kDirSettingMax = 79;
 constexpr size_t kPersonNameMax = 35;
+
+// One command per archive type 1-12; slot 0 unused.
+using ArchiverCommands = std::array<std::string, kArchiveTypeCount + 1>;
 
 struct Configuration {
   bool sound_on = false;
@@ -91,12 +87,12 @@ struct Configuration {
   int32_t busy_timeout_hours = 12;
   FtnAddress own_address;
   // Indexed by archive type 1-12; slot 0 unused.
-  std::array<std::string, kArchiveTypeCount + 1> unpack_commands;
-  std::array<std::string, kArchiveTypeCount + 1> pack_commands;
+  ArchiverCommands unpack_commands;
+  ArchiverCommands pack_commands;
 
-  std::vector<NameRule> kill_from;
-  std::vector<NameRule> kill_to;
-  std::vector<SubjectRule> kill_subject;
+  std::vector<TextRule> kill_from;
+  std::vector<TextRule> kill_to;
+  std::vector<TextRule> kill_subject;
   std::vector<AreaRule> area_kill;
   std::vector<TextRule> kill_kludge;
   std::vector<TextRule> kill_text;

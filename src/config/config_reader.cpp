@@ -10,33 +10,33 @@
 #include "config/config_reader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "config/config_keywords.h"
 #include "support/charset.h"
+#include "support/edit_distance.h"
+#include "support/number_text.h"
 #include "support/paths.h"
-#include "support/text.h"
+#include "support/text_layout.h"
+#include "support/text_lines.h"
 #include "support/unicode_case.h"
+#include "support/upper_case.h"
+#include "support/words.h"
 
 namespace js {
 namespace {
 
 constexpr size_t kMaxLine = 255;
 constexpr size_t kTabWidth = 8;
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// The keywords, for the nearest one to an unknown word.
-constexpr std::array<std::string_view, 20> kKeywords = {
-    "SOUND",       "NETMAIL",    "INBOUND",    "LOGFILE",  "FROMNAME", "REPORTTO",     "NETRETURN",
-    "LOCKWAIT",    "BSYTIMEOUT", "ADDRESS",    "UNPACK",   "PACKER",   "KILLFROM",     "KILLTO",
-    "KILLSUBJECT", "AREAKILL",   "KILLKLUDGE", "KILLTEXT", "CHARSET",  "CONFIGCHARSET"};
 
 // Every TAB becomes eight blanks at its own place (no tab stops); the
 // result is cut to 255 characters, as the line was before.  *cut tells
@@ -185,8 +185,7 @@ void ApplyAddress(std::string_view line, FtnAddress* address, ConfigProblems* pr
 // UNPACK / PACKER: the type word must be one of the twelve names exactly;
 // the slot gets the first 40 characters of the command as written.
 void ApplyArchiverCommand(std::string_view line, const std::string& keyword,
-                          const std::string& type_word,
-                          std::array<std::string, kArchiveTypeCount + 1>* commands,
+                          const std::string& type_word, ArchiverCommands* commands,
                           ConfigProblems* problems) {
   for (int type = 1; type <= kArchiveTypeCount; ++type) {
     if (type_word == ArchiveTypeName(type)) {
@@ -202,13 +201,6 @@ void ApplyArchiverCommand(std::string_view line, const std::string& keyword,
                                          : "unknown archive type " + type_word) +
                       "; the types are" + types);
 }
-
-struct RuleTable {
-  const char* keyword;
-  size_t capacity;
-  size_t max_text;
-  const char* text_is;  // what an empty text matches
-};
 
 // The first max characters of a text written in set (UTF-8: whole
 // sequences, a broken byte counting as one).
@@ -236,47 +228,48 @@ std::string RuleCutNoted(const std::string& upper, const std::string& written, s
   return Cut(upper, max);
 }
 
-template <typename Rule>
-void AppendRule(std::string_view line, const std::string& second, const RuleTable& table,
-                const Configuration& config, int line_number, std::vector<Rule>* rules,
+// A rule line of a kRule keyword.  A kind whose rules cannot be without
+// text (no empty_text_matches) needs a word after its scope word.
+void AppendRule(std::string_view line, const std::string& second, const KeywordRow& row,
+                const Configuration& config, int line_number, std::vector<TextRule>* rules,
                 ConfigProblems* problems) {
-  const std::string keyword = table.keyword;
-  const bool is_kill_text = keyword == "KILLTEXT";
-  // A text rule needs a word after its scope word.
-  if (is_kill_text && WordAt(line, 3).empty()) {
-    problems->push_back("KILLTEXT without text: line dropped");
+  const std::string keyword(row.keyword);
+  if (row.empty_text_matches.empty() && WordAt(line, 3).empty()) {
+    problems->push_back(keyword + " without text: line dropped");
     return;
   }
-  if (rules->size() >= table.capacity) {
-    problems->push_back(keyword + " table full (" + std::to_string(table.capacity) +
+  if (rules->size() >= row.capacity) {
+    problems->push_back(keyword + " table full (" + std::to_string(row.capacity) +
                         " rules): line dropped");
     return;
   }
   const RuleScope scope = ScopeOf(second);
   const std::string text = RuleText(line);
   const std::string written = WrittenRuleText(line);
+  const std::string empty_matches(row.empty_text_matches);
   // With character sets the text is shown as written: the program's table
   // would garble its letters.
   const std::string& shown = config.CharsetsNamed() ? written : text;
   if (second.empty()) {
     problems->push_back(keyword + " without scope word and text: the rule matches only " +
-                        table.text_is);
+                        empty_matches);
   } else if (!IsKnownScopeWord(second)) {
     problems->push_back("unknown scope word " + second + ", taken as " + ScopeName(scope) +
-                        (text.empty() ? ", and the rule matches only " + std::string(table.text_is)
+                        (text.empty() ? ", and the rule matches only " + empty_matches
                                       : ", and the text is " + shown) +
                         "; write N, E or B before the text");
   } else if (text.empty()) {
-    problems->push_back(keyword + " without text: the rule matches only " + table.text_is);
+    problems->push_back(keyword + " without text: the rule matches only " + empty_matches);
   }
-  rules->push_back(Rule{scope, RuleCutNoted(text, written, table.max_text, "text", config, problems),
-                        written, line_number});
+  rules->push_back(TextRule{scope,
+                            RuleCutNoted(text, written, row.max_length, "text", config, problems),
+                            written, line_number, row.max_length});
 }
 
-void ApplyAreaKill(std::string_view line, const Configuration& config, int line_number,
-                   std::vector<AreaRule>* table, ConfigProblems* problems) {
-  if (table->size() >= kAreaKillCapacity) {
-    problems->push_back("AREAKILL table full (" + std::to_string(kAreaKillCapacity) +
+void ApplyAreaKill(std::string_view line, const KeywordRow& row, const Configuration& config,
+                   int line_number, std::vector<AreaRule>* table, ConfigProblems* problems) {
+  if (table->size() >= row.capacity) {
+    problems->push_back(std::string(row.keyword) + " table full (" + std::to_string(row.capacity) +
                         " rules): line dropped");
     return;
   }
@@ -290,9 +283,10 @@ void ApplyAreaKill(std::string_view line, const Configuration& config, int line_
   rule.sender = RuleCutNoted(UpCaseText(rule.sender_written), rule.sender_written, kNameRuleMax,
                              "sender name", config, problems);
   if (rule.area.empty()) {
-    problems->push_back("AREAKILL without area and sender name");
+    problems->push_back(std::string(row.keyword) + " without area and sender name");
   } else if (rule.sender.empty()) {
-    problems->push_back("AREAKILL without sender name: the rule matches only an empty name");
+    problems->push_back(std::string(row.keyword) +
+                        " without sender name: the rule matches only an empty name");
   }
   table->push_back(std::move(rule));
 }
@@ -334,20 +328,84 @@ void NoteControlCharacters(std::string_view line, ConfigProblems* problems) {
   }
 }
 
-}  // namespace
-
+// The known keyword nearest to word (fewest edits; the first of the
+// table among equals).
 std::string NearestKeyword(std::string_view word) {
   std::string best;
   size_t best_distance = 0;
-  for (std::string_view keyword : kKeywords) {
-    const size_t distance = EditDistance(word, keyword);
+  for (const KeywordRow& row : ConfigKeywords()) {
+    const size_t distance = EditDistance(word, row.keyword);
     if (best.empty() || distance < best_distance) {
-      best = keyword;
+      best = row.keyword;
       best_distance = distance;
     }
   }
   return best;
 }
+
+// Reads the arguments of a line whose keyword is row's, as its row says,
+// into the setting or table the row names.  line is the widened line as
+// written, second its second word upper case.
+void ApplyKeyword(const KeywordRow& row, const std::string& line, const std::string& second,
+                  std::string_view current_dir, int line_number, Configuration* config,
+                  ConfigProblems* problems) {
+  const std::string keyword(row.keyword);
+  switch (row.arguments) {
+    case KeywordArguments::kNone:
+      config->*std::get<bool Configuration::*>(row.target) = true;
+      if (!second.empty()) problems->push_back("words after " + keyword + " are ignored");
+      return;
+    case KeywordArguments::kDirectory:
+      config->*std::get<std::string Configuration::*>(row.target) =
+          WithTrailingSlash(ExpandedPathSetting(line, current_dir, keyword, problems));
+      return;
+    case KeywordArguments::kFile:
+      config->*std::get<std::string Configuration::*>(row.target) =
+          ExpandedPathSetting(line, current_dir, keyword, problems);
+      return;
+    case KeywordArguments::kPersonName: {
+      const std::string name = RestAfterFirstWord(line);
+      if (name.empty()) problems->push_back(keyword + " without a name: the name is empty");
+      config->*std::get<std::string Configuration::*>(row.target) =
+          CutNoted(name, kPersonNameMax, "name", problems);
+      return;
+    }
+    case KeywordArguments::kCount:
+      // Digits only; anything else leaves the setting as it was.
+      if (!second.empty() && second.find_first_not_of("0123456789") == std::string::npos) {
+        config->*std::get<int32_t Configuration::*>(row.target) = TextToNumber(second);
+      } else {
+        problems->push_back(keyword + " needs a number of " + std::string(row.unit) +
+                            ": line dropped");
+      }
+      return;
+    case KeywordArguments::kAddress:
+      ApplyAddress(line, &(config->*std::get<FtnAddress Configuration::*>(row.target)), problems);
+      return;
+    case KeywordArguments::kArchiverCommand:
+      ApplyArchiverCommand(line, keyword, second,
+                           &(config->*std::get<ArchiverCommands Configuration::*>(row.target)),
+                           problems);
+      return;
+    case KeywordArguments::kRule:
+      AppendRule(line, second, row, *config, line_number,
+                 &(config->*std::get<std::vector<TextRule> Configuration::*>(row.target)),
+                 problems);
+      return;
+    case KeywordArguments::kAreaRule:
+      ApplyAreaKill(line, row, *config, line_number,
+                    &(config->*std::get<std::vector<AreaRule> Configuration::*>(row.target)),
+                    problems);
+      return;
+    case KeywordArguments::kCharset:
+      ApplyCharset(line, keyword,
+                   &(config->*std::get<std::optional<Charset> Configuration::*>(row.target)),
+                   problems);
+      return;
+  }
+}
+
+}  // namespace
 
 bool IsInboundSwitch(std::string_view parameter) {
   return UpCaseText(parameter).find("/INBOUND") != std::string::npos &&
@@ -358,12 +416,13 @@ void BeginConfiguration(const std::vector<std::string>& args, Configuration* con
   config->inbound_mode = args.size() >= 2 && IsInboundSwitch(args[1]);
   for (std::string& command : config->unpack_commands) command.clear();
   for (std::string& command : config->pack_commands) command.clear();
-  config->kill_from.clear();
-  config->kill_to.clear();
-  config->kill_subject.clear();
-  config->area_kill.clear();
-  config->kill_kludge.clear();
-  config->kill_text.clear();
+  for (const KeywordRow& row : ConfigKeywords()) {
+    if (row.arguments == KeywordArguments::kRule) {
+      (config->*std::get<std::vector<TextRule> Configuration::*>(row.target)).clear();
+    } else if (row.arguments == KeywordArguments::kAreaRule) {
+      (config->*std::get<std::vector<AreaRule> Configuration::*>(row.target)).clear();
+    }
+  }
   config->own_address = FtnAddress{};
   config->charset.reset();
   config->config_charset.reset();
@@ -387,73 +446,9 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
   const std::string upper = UpCaseText(line);
   const std::string keyword = WordAt(upper, 1);
   const std::string second = WordAt(upper, 2);
-  // Settings that take no value.
-  auto no_value = [&] {
-    if (!second.empty()) problems.push_back("words after " + keyword + " are ignored");
-  };
-
-  if (keyword == "SOUND") {
-    config->sound_on = true;
-    no_value();
-  } else if (keyword == "NETMAIL") {
-    config->netmail_dir =
-        WithTrailingSlash(ExpandedPathSetting(line, current_dir, keyword, &problems));
-  } else if (keyword == "INBOUND") {
-    config->inbound_dir =
-        WithTrailingSlash(ExpandedPathSetting(line, current_dir, keyword, &problems));
-  } else if (keyword == "LOGFILE") {
-    config->log_file_name = ExpandedPathSetting(line, current_dir, keyword, &problems);
-  } else if (keyword == "FROMNAME" || keyword == "REPORTTO") {
-    const std::string name = RestAfterFirstWord(line);
-    if (name.empty()) problems.push_back(keyword + " without a name: the name is empty");
-    (keyword == "FROMNAME" ? config->from_name : config->report_to) =
-        CutNoted(name, kPersonNameMax, "name", &problems);
-  } else if (keyword == "NETRETURN") {
-    config->net_return = true;
-    no_value();
-  } else if (keyword == "LOCKWAIT") {
-    // Seconds as digits; anything else leaves the default.
-    if (!second.empty() && second.find_first_not_of("0123456789") == std::string::npos) {
-      config->lock_wait_seconds = TextToNumber(second);
-    } else {
-      problems.push_back("LOCKWAIT needs a number of seconds: line dropped");
-    }
-  } else if (keyword == "BSYTIMEOUT") {
-    // Hours as digits; anything else leaves the default.
-    if (!second.empty() && second.find_first_not_of("0123456789") == std::string::npos) {
-      config->busy_timeout_hours = TextToNumber(second);
-    } else {
-      problems.push_back("BSYTIMEOUT needs a number of hours: line dropped");
-    }
-  } else if (keyword == "ADDRESS") {
-    ApplyAddress(line, &config->own_address, &problems);
-  } else if (keyword == "UNPACK") {
-    ApplyArchiverCommand(line, keyword, second, &config->unpack_commands, &problems);
-  } else if (keyword == "PACKER") {
-    ApplyArchiverCommand(line, keyword, second, &config->pack_commands, &problems);
-  } else if (keyword == "KILLFROM") {
-    AppendRule(line, second, {"KILLFROM", kKillFromCapacity, kNameRuleMax, "an empty name"},
-               *config, line_number, &config->kill_from, &problems);
-  } else if (keyword == "KILLTO") {
-    AppendRule(line, second, {"KILLTO", kKillToCapacity, kNameRuleMax, "an empty name"},
-               *config, line_number, &config->kill_to, &problems);
-  } else if (keyword == "KILLSUBJECT") {
-    AppendRule(line, second,
-               {"KILLSUBJECT", kKillSubjectCapacity, kSubjectRuleMax, "an empty subject"},
-               *config, line_number, &config->kill_subject, &problems);
-  } else if (keyword == "AREAKILL") {
-    ApplyAreaKill(line, *config, line_number, &config->area_kill, &problems);
-  } else if (keyword == "KILLKLUDGE") {
-    AppendRule(line, second,
-               {"KILLKLUDGE", kKillKludgeCapacity, kTextRuleMax, "an empty kludge line"},
-               *config, line_number, &config->kill_kludge, &problems);
-  } else if (keyword == "KILLTEXT") {
-    AppendRule(line, second, {"KILLTEXT", kKillTextCapacity, kTextRuleMax, ""}, *config,
-               line_number, &config->kill_text, &problems);
-  } else if (keyword == "CHARSET") {
-    ApplyCharset(line, keyword, &config->charset, &problems);
-  } else if (keyword == "CONFIGCHARSET") {
-    ApplyCharset(line, keyword, &config->config_charset, &problems);
+  const KeywordRow* row = FindKeyword(keyword);
+  if (row != nullptr) {
+    ApplyKeyword(*row, line, second, current_dir, line_number, config, &problems);
   } else if (keyword[0] == '%') {
     problems.push_back("a comment needs its % in the first column: line dropped");
   } else {
@@ -465,70 +460,17 @@ ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_vie
 
 namespace {
 
-// The lines of the file, without their line ends.  Lines end in CR LF; a
-// bare LF (Linux editors) or a bare CR ends a line as well.  Characters
-// past 255 are dropped up to the line end (one more is kept, so the line
-// parser sees that the line was longer).  A Ctrl-Z ends the file, as DOS
-// editors mark it; a UTF-8 byte order mark in front of the first line is
-// skipped (*byte_order_mark tells).  The file is read in chunks.
+// The lines of the file, without their line ends (see ReadConfiguration).
+// Characters past 255 are dropped up to the line end; one more is kept, so
+// the line parser sees that the line was longer.
 Status ReadLines(File& file, std::vector<std::string>* lines, bool* byte_order_mark) {
+  TextLineReader reader(
+      file,
+      TextLineOptions{.ctrl_z_ends = true, .max_line = kMaxLine + 1, .skip_byte_order_mark = true});
   std::string line;
-  bool line_open = false;   // characters seen since the last line end
-  bool after_cr = false;    // the previous character was a CR
-  bool at_end = false;
-  // The first bytes wait here until it is known whether they are a byte
-  // order mark: a read may return fewer bytes than the mark has.
-  std::string head;
-  bool head_done = false;
-  *byte_order_mark = false;
-
-  // Takes one character of the file; false once a Ctrl-Z ended it.
-  auto take = [&](char c) {
-    if (c == '\n' && after_cr) {  // the LF of a CR LF pair
-      after_cr = false;
-      return true;
-    }
-    after_cr = false;
-    if (c == '\x1a') return false;
-    if (c == '\r' || c == '\n') {
-      lines->push_back(line);
-      line.clear();
-      line_open = false;
-      after_cr = (c == '\r');
-      return true;
-    }
-    line_open = true;
-    if (line.size() <= kMaxLine) line.push_back(c);
-    return true;
-  };
-  auto end_head = [&] {
-    head_done = true;
-    *byte_order_mark = head == kUtf8ByteOrderMark;
-    if (*byte_order_mark) return true;
-    for (char c : head) {
-      if (!take(c)) return false;
-    }
-    return true;
-  };
-
-  char buffer[4096];
-  while (!at_end) {
-    size_t got = 0;
-    Status read = file.Read(buffer, sizeof buffer, &got);
-    if (!read.ok()) return read;
-    if (got == 0) break;
-    size_t i = 0;
-    while (!head_done && i < got) {
-      head.push_back(buffer[i++]);
-      if (head.size() == kUtf8ByteOrderMark.size() || !kUtf8ByteOrderMark.starts_with(head)) {
-        at_end = !end_head();
-      }
-    }
-    for (; !at_end && i < got; ++i) at_end = !take(buffer[i]);
-  }
-  if (!head_done) end_head();  // a file shorter than the mark
-  if (line_open) lines->push_back(line);
-  return Status::Ok();
+  while (reader.Next(&line)) lines->push_back(line);
+  *byte_order_mark = reader.byte_order_mark();
+  return reader.status();
 }
 
 // True when a rule text holds a byte beyond ASCII: only then does the set
@@ -583,8 +525,8 @@ ConfigResult ReadConfiguration(Host& host, const std::string& path,
   {
     Configuration sets;
     for (const std::string& line : lines) {
-      const std::string keyword = KeywordOf(line);
-      if (keyword == "CHARSET" || keyword == "CONFIGCHARSET") {
+      const KeywordRow* row = FindKeyword(KeywordOf(line));
+      if (row != nullptr && row->arguments == KeywordArguments::kCharset) {
         ApplyConfigurationLine(line, current_dir, &sets);
       }
     }

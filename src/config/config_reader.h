@@ -46,9 +46,6 @@ struct ConfigProblem {
 ConfigProblems ApplyConfigurationLine(std::string_view raw_line, std::string_view current_dir,
                                       Configuration* config, int line_number = 0);
 
-// The known keyword nearest to word (fewest edits).
-std::string NearestKeyword(std::string_view word);
-
 enum class ConfigResult { kRead, kMissing, kUnreadable };
 
 // Reads the configuration file at path (normally JUNKSIFT.CFG in the home

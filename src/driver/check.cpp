@@ -1,12 +1,16 @@
 #include "driver/check.h"
 
-#include "support/text.h"
+#include <string_view>
+
+#include "config/config_keywords.h"
+#include "support/number_text.h"
+#include "support/text_layout.h"
 
 namespace js {
 
 namespace {
 
-std::string TableLine(const char* keyword, size_t count, size_t capacity) {
+std::string TableLine(std::string_view keyword, size_t count, size_t capacity) {
   return PadRight(keyword, 12) + RightAlignNumber(static_cast<int32_t>(count), 5) + " of " +
          NumberText(static_cast<int32_t>(capacity));
 }
@@ -20,12 +24,10 @@ std::vector<std::string> CheckReportLines(const std::string& path,
   for (const ConfigProblem& problem : problems) {
     lines.push_back(path + ":" + std::to_string(problem.line) + ": " + problem.why);
   }
-  lines.push_back(TableLine("KILLFROM", config.kill_from.size(), kKillFromCapacity));
-  lines.push_back(TableLine("KILLTO", config.kill_to.size(), kKillToCapacity));
-  lines.push_back(TableLine("KILLSUBJECT", config.kill_subject.size(), kKillSubjectCapacity));
-  lines.push_back(TableLine("AREAKILL", config.area_kill.size(), kAreaKillCapacity));
-  lines.push_back(TableLine("KILLKLUDGE", config.kill_kludge.size(), kKillKludgeCapacity));
-  lines.push_back(TableLine("KILLTEXT", config.kill_text.size(), kKillTextCapacity));
+  for (const KeywordRow& row : ConfigKeywords()) {
+    if (IsRuleTable(row))
+      lines.push_back(TableLine(row.keyword, RuleCount(row, config), row.capacity));
+  }
   const int not_taken = LinesNotTaken(problems);
   lines.push_back(not_taken == 0
                       ? path + ": every line taken"

@@ -12,7 +12,8 @@
 namespace js {
 
 // "PATH:LINE: why" for every problem, then one line per rule table with
-// its count and capacity, then a closing line.
+// its count and capacity (in the order of the keyword table), then a
+// closing line.
 std::vector<std::string> CheckReportLines(const std::string& path,
                                           const std::vector<ConfigProblem>& problems,
                                           const Configuration& config);

@@ -9,7 +9,7 @@
 #include "run/mail_link.h"
 #include "run/node_claim.h"
 #include "support/paths.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace js {
 

@@ -23,8 +23,9 @@
 #include "run/run_settings.h"
 #include "run/spam_store.h"
 #include "support/dirs.h"
+#include "support/number_text.h"
 #include "support/paths.h"
-#include "support/text.h"
+#include "support/text_layout.h"
 #include "swapexec/swap_exec.h"
 
 namespace js {

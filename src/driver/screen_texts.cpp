@@ -1,7 +1,7 @@
 #include "driver/screen_texts.h"
 
 #include "config/config_reader.h"
-#include "support/text.h"
+#include "support/text_layout.h"
 
 namespace js {
 

@@ -1,6 +1,7 @@
 #include "driver/summary.h"
 
-#include "support/text.h"
+#include "support/number_text.h"
+#include "support/text_layout.h"
 
 namespace js {
 

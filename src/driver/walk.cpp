@@ -6,7 +6,7 @@
 
 #include "driver/classify.h"
 #include "filter/filter_packet.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace js {
 

@@ -9,8 +9,8 @@
 #include "filter/spam_archive.h"
 #include "ftn/message_reader.h"
 #include "rules/rules.h"
+#include "support/number_text.h"
 #include "support/paths.h"
-#include "support/text.h"
 
 namespace js {
 

@@ -4,7 +4,9 @@
 
 #include "filter/netmail_return.h"
 #include "ftn/packet_header.h"
-#include "support/text.h"
+#include "support/control_chars.h"
+#include "support/number_text.h"
+#include "support/text_layout.h"
 
 namespace js {
 

@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "support/number_text.h"
 #include "support/paths.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace js {
 

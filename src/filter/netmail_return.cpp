@@ -3,7 +3,8 @@
 #include <string>
 
 #include "support/clock.h"
-#include "support/text.h"
+#include "support/control_chars.h"
+#include "support/number_text.h"
 #include "support/text_lines.h"
 
 namespace js {

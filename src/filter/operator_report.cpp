@@ -4,7 +4,7 @@
 
 #include "filter/netmail_return.h"
 #include "support/clock.h"
-#include "support/text.h"
+#include "support/number_text.h"
 #include "support/text_lines.h"
 
 namespace js {

@@ -5,7 +5,7 @@
 
 #include "ftn/packet_plan.h"
 #include "support/paths.h"
-#include "support/text.h"
+#include "support/text_layout.h"
 
 namespace js {
 

@@ -1,7 +1,10 @@
 #include "filter/repack_scripts.h"
 
+#include "support/byte_sets.h"
 #include "support/clock.h"
-#include "support/text.h"
+#include "support/control_chars.h"
+#include "support/number_text.h"
+#include "support/words.h"
 
 namespace js {
 

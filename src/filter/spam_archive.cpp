@@ -7,7 +7,7 @@
 
 #include "ftn/packet_plan.h"
 #include "support/digest.h"
-#include "support/text.h"
+#include "support/number_text.h"
 
 namespace js {
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "ftn/packet_bytes.h"
-#include "support/text.h"
+#include "support/text_layout.h"
+#include "support/words.h"
 
 namespace js {
 

@@ -1,6 +1,8 @@
 #include "ftn/packet_header.h"
 
-#include "support/text.h"
+#include "support/number_text.h"
+#include "support/paths.h"
+#include "support/text_layout.h"
 
 namespace js {
 

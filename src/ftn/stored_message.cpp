@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/clock.h"
-#include "support/text.h"
+#include "support/number_text.h"
 
 namespace js {
 

@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "support/options.h"
-#include "support/text.h"
+#include "support/text_layout.h"
 #include "support/text_lines.h"
+#include "support/upper_case.h"
 
 namespace js {
 

@@ -119,19 +119,19 @@ void KillRules::Build(const Configuration& config) {
                                      ": left out for " + mail + " mail"});
     }
   };
-  auto fold_names = [&](const auto& table, std::string_view keyword, size_t max,
+  auto fold_names = [&](const std::vector<TextRule>& table, std::string_view keyword,
                         std::vector<FoldedNameRule>* out) {
-    for (const auto& rule : table) {
+    for (const TextRule& rule : table) {
       FoldedNameRule folded{rule.scope, {}};
-      const Reading reading = read(rule.written, max, &folded.text);
+      const Reading reading = read(rule.written, rule.max_length, &folded.text);
       note(reading, keyword, rule.line);
       if (reading != Reading::kInvalid) out->push_back(std::move(folded));
     }
   };
-  fold_names(config.kill_from, "KILLFROM", kNameRuleMax, &kill_from_);
-  fold_names(config.kill_to, "KILLTO", kNameRuleMax, &kill_to_);
-  fold_names(config.kill_subject, "KILLSUBJECT", kSubjectRuleMax, &kill_subject_);
-  fold_names(config.kill_kludge, "KILLKLUDGE", kTextRuleMax, &kill_kludge_);
+  fold_names(config.kill_from, "KILLFROM", &kill_from_);
+  fold_names(config.kill_to, "KILLTO", &kill_to_);
+  fold_names(config.kill_subject, "KILLSUBJECT", &kill_subject_);
+  fold_names(config.kill_kludge, "KILLKLUDGE", &kill_kludge_);
   for (const AreaRule& rule : config.area_kill) {
     FoldedAreaRule folded;
     const Reading area = read(rule.area_written, kAreaNameMax, &folded.area);
@@ -141,7 +141,7 @@ void KillRules::Build(const Configuration& config) {
   }
   for (const TextRule& rule : config.kill_text) {
     SymbolRule folded{rule.scope, {}};
-    const Reading reading = read(rule.written, kTextRuleMax, &folded.text);
+    const Reading reading = read(rule.written, rule.max_length, &folded.text);
     note(reading, "KILLTEXT", rule.line);
     if (reading == Reading::kInvalid) folded.text.clear();  // never matches
     kill_text_.push_back(std::move(folded));

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "support/text.h"
 #include "support/unicode_case.h"
+#include "support/upper_case.h"
 
 namespace js {
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "rules/rule_evaluation.h"
-#include "support/text.h"
+#include "support/stored_name.h"
+#include "support/upper_case.h"
 
 namespace js {
 
@@ -46,9 +47,9 @@ class TableRules {
       : config_(config), matcher_(matcher) {}
   std::string Fold(std::string_view text) const { return UpCaseText(text); }
   std::string UpperBytes(std::string_view text) const { return UpCaseText(text); }
-  const std::vector<NameRule>& kill_from() const { return config_.kill_from; }
-  const std::vector<NameRule>& kill_to() const { return config_.kill_to; }
-  const std::vector<SubjectRule>& kill_subject() const { return config_.kill_subject; }
+  const std::vector<TextRule>& kill_from() const { return config_.kill_from; }
+  const std::vector<TextRule>& kill_to() const { return config_.kill_to; }
+  const std::vector<TextRule>& kill_subject() const { return config_.kill_subject; }
   const std::vector<AreaRule>& area_kill() const { return config_.area_kill; }
   const std::vector<TextRule>& kill_kludge() const { return config_.kill_kludge; }
   int KillText(const std::string& text, bool is_netmail) const {

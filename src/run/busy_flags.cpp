@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "support/paths.h"
-#include "support/text.h"
 #include "support/text_lines.h"
+#include "support/upper_case.h"
+#include "support/words.h"
 
 namespace js {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "support/clock.h"
-#include "support/text.h"
+#include "support/control_chars.h"
+#include "support/text_layout.h"
 
 namespace js {
 

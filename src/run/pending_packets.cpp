@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "support/number_text.h"
 #include "support/paths.h"
-#include "support/text.h"
 
 namespace js {
 

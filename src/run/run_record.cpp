@@ -1,6 +1,6 @@
 #include "run/run_record.h"
 
-#include "support/text.h"
+#include "support/number_text.h"
 
 namespace js {
 

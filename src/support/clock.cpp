@@ -1,7 +1,7 @@
 // Clock texts and stopwatches over a given local time.
 #include "support/clock.h"
 
-#include "support/text.h"
+#include "support/number_text.h"
 
 namespace js {
 

@@ -1,7 +1,8 @@
 // Directory and file helpers over the Host.
 #include "support/dirs.h"
 
-#include "support/text.h"
+#include "support/env_vars.h"
+#include "support/paths.h"
 
 namespace js {
 

@@ -3,7 +3,16 @@
 
 #include <vector>
 
+#include "support/byte_sets.h"
+
 namespace js {
+namespace {
+
+bool IsPathDelimiter(char c) {
+  return c == '/' || c == ':' || c == '\0';
+}
+
+}  // namespace
 
 std::string ExpandPath(std::string_view base, std::string_view path) {
   std::string joined;
@@ -48,6 +57,24 @@ std::string DirectoryPart(std::string_view path) {
   std::string dir, file;
   SplitPath(path, &dir, &file);
   return dir;
+}
+
+std::string FileNamePart(std::string_view path) {
+  size_t i = path.size();
+  while (i > 0 && !IsPathDelimiter(path[i - 1])) --i;
+  return std::string(path.substr(i));
+}
+
+std::string DirPathWithSlash(std::string_view path) {
+  std::string out = StripChars(path, MakeCharSet(" "));
+  if (!out.empty() && out.back() != '/' && out.back() != ':') out.push_back('/');
+  return out;
+}
+
+std::string StripTrailingSlash(std::string_view path) {
+  std::string out(path);
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
 }
 
 }  // namespace js

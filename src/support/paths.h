@@ -1,5 +1,5 @@
-// Pure path expansion: makes a path absolute against a base directory and
-// resolves "." and "..".  Case is kept (host file systems are
+// Pure path work: makes a path absolute against a base directory and
+// resolves "." and ".."; splits a path; names its parts.  Case is kept (host file systems are
 // case-sensitive).  Pure string work, no file access.
 #pragma once
 
@@ -18,5 +18,13 @@ void SplitPath(std::string_view path, std::string* dir, std::string* file);
 
 // The directory part of SplitPath alone.
 std::string DirectoryPart(std::string_view path);
+
+// The whole name after the last delimiter ("/", ":"): a host file name is
+// never cut, since a cut name would name a different file.
+std::string FileNamePart(std::string_view path);
+// The path without blanks, ending in "/" (or ":").
+std::string DirPathWithSlash(std::string_view path);
+// The path without its trailing "/"; the root "/" is kept.
+std::string StripTrailingSlash(std::string_view path);
 
 }  // namespace js

@@ -100,7 +100,7 @@ TEST_F(ReadConfigurationTest, CtrlZEndsTheFile) {
 
 TEST_F(ReadConfigurationTest, EmptyFileGivesTheDefaults) {
   dir_.Write("JUNKSIFT.CFG", "");
-  config_.kill_from.push_back(NameRule{kScopeBoth, "OLD"});
+  config_.kill_from.push_back(TextRule{kScopeBoth, "OLD"});
   ASSERT_EQ(Read(), ConfigResult::kRead);
   EXPECT_TRUE(config_.kill_from.empty());
   EXPECT_EQ(config_.log_file_name, "JUNKSIFT.LOG");

@@ -14,7 +14,7 @@
 #include "filter/filter_packet.h"
 #include "filter/inbound.h"
 #include "rules/rules.h"
-#include "support/text.h"
+#include "support/number_text.h"
 #include "testing/fault_host.h"
 #include "testing/packet_builder.h"
 #include "testing/temp_dir.h"

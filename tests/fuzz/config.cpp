@@ -14,7 +14,7 @@
 #include "config/config_reader.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_host.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace {
 

@@ -22,8 +22,10 @@
 #include "fuzz/fuzz_check.h"
 #include "rules/kill_text_matcher.h"
 #include "support/charset.h"
-#include "support/text.h"
+#include "support/text_layout.h"
 #include "support/unicode_case.h"
+#include "support/upper_case.h"
+#include "testing/buffer_search.h"
 
 namespace {
 
@@ -82,9 +84,9 @@ void ByteTable(const std::vector<RuleLine>& lines, std::string_view text, size_t
     for (size_t i = 0; i < rules.size(); ++i) {
       const std::string& rule = rules[i].text;
       if (Admitted(rules[i].scope, is_netmail) &&
-          SearchBufferNoCase(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                             reinterpret_cast<const uint8_t*>(rule.data()),
-                             rule.size()) != kNotFound)
+          testing::SearchBufferNoCase(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                      reinterpret_cast<const uint8_t*>(rule.data()),
+                                      rule.size()) != testing::kNotFound)
         expected.push_back(static_cast<int>(i));
     }
     return expected;

@@ -13,7 +13,9 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_host.h"
 #include "killconv/killconv.h"
-#include "support/text.h"
+#include "support/text_layout.h"
+#include "support/upper_case.h"
+#include "support/words.h"
 
 namespace {
 

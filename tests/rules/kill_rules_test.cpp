@@ -196,5 +196,43 @@ TEST(KillRules, RulesASetCannotHoldAreNotedAndLeftOutThere) {
   EXPECT_FALSE(rules.Test(m).any());
 }
 
+// With character sets a rule keeps as many characters as its kind's
+// record holds (names 35, subjects 70, kludge lines and texts 60), counted
+// in letters, not bytes: the field of exactly that many letters matches,
+// one letter fewer does not.
+TEST(KillRules, EachKindKeepsItsOwnLengthInCharacters) {
+  struct LengthCase {
+    const char* keyword;
+    size_t kept;
+    char field;  // F from, T to, S subject, K kludge, X text
+  } cases[] = {
+      {"KILLFROM", 35, 'F'},   {"KILLTO", 35, 'T'},   {"KILLSUBJECT", 70, 'S'},
+      {"KILLKLUDGE", 60, 'K'}, {"KILLTEXT", 60, 'X'},
+  };
+  auto letters = [](size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += "Ж";
+    return text;
+  };
+  for (const LengthCase& c : cases) {
+    const Configuration config = Parse(
+        {"CONFIGCHARSET UTF-8", "CHARSET UTF-8", std::string(c.keyword) + " B " + letters(80)});
+    KillRules rules;
+    rules.Build(config);
+    for (size_t n : {c.kept - 1, c.kept}) {
+      PackedMessage m;
+      m.from_name = c.field == 'F' ? letters(n) : "Joe";
+      m.to_name = c.field == 'T' ? letters(n) : "All";
+      m.subject = c.field == 'S' ? letters(n) : "Hi";
+      m.text = c.field == 'K'   ? "\x01" + letters(n) + "\r"
+               : c.field == 'X' ? letters(n) + "\r"
+                                : "Hi\r";
+      m.text += '\0';
+      SCOPED_TRACE(std::string(c.keyword) + " against " + std::to_string(n) + " letters");
+      EXPECT_EQ(rules.Test(m).any(), n == c.kept);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace js

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "rules/kill_text_matcher.h"
-#include "support/text.h"
+#include "support/upper_case.h"
+#include "testing/buffer_search.h"
 
 namespace js {
 namespace {
@@ -24,8 +25,8 @@ std::vector<int> Reference(const std::vector<TextRule>& rules, const std::string
   std::vector<int> found;
   for (size_t i = 0; i < rules.size(); ++i) {
     if (!Admitted(rules[i].scope, is_netmail)) continue;
-    if (SearchBufferNoCase(Bytes(text), text.size(), Bytes(rules[i].text), rules[i].text.size()) !=
-        kNotFound) {
+    if (testing::SearchBufferNoCase(Bytes(text), text.size(), Bytes(rules[i].text),
+                                    rules[i].text.size()) != testing::kNotFound) {
       found.push_back(static_cast<int>(i));
     }
   }

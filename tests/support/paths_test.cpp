@@ -47,5 +47,23 @@ TEST(SplitPath, DirectoryWithSlashAndName) {
   }
 }
 
+TEST(PathTexts, NamePartAndSlashes) {
+  EXPECT_EQ(FileNamePart("/in/X.PKT"), "X.PKT");
+  EXPECT_EQ(FileNamePart("A:B"), "B");
+  EXPECT_EQ(FileNamePart("X.PKT"), "X.PKT");
+  EXPECT_EQ(FileNamePart("/in/"), "");
+  // Host names are never cut: a cut name would be another file.
+  EXPECT_EQ(FileNamePart("/in/" + std::string(100, 'n')), std::string(100, 'n'));
+
+  EXPECT_EQ(DirPathWithSlash(" a b /c "), "ab/c/");
+  EXPECT_EQ(DirPathWithSlash("   "), "");
+  EXPECT_EQ(DirPathWithSlash("/a/"), "/a/");
+
+  EXPECT_EQ(StripTrailingSlash("/a/"), "/a");
+  EXPECT_EQ(StripTrailingSlash("/a"), "/a");
+  EXPECT_EQ(StripTrailingSlash("/"), "/");
+  EXPECT_EQ(StripTrailingSlash(""), "");
+}
+
 }  // namespace
 }  // namespace js
