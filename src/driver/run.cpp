@@ -437,7 +437,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     console.BeginKeyPolling();
     record.phases.Switch(Phase::kWalk);
     WalkMailDirectory(parts);
-    pending.Commit(host);  // every rewritten packet in place
+    EndIfFatal(host, pending.Commit(host));  // every rewritten packet in place
     console.EndKeyPolling();
   }
 

@@ -89,14 +89,16 @@ class PendingPackets {
   bool Full() const;
 
   // Renames the batch whose sync is done (waiting for it), then starts the
-  // sync of the queued packets and returns (see above).
-  void StartCommit(Host& host);
+  // sync of the queued packets and returns (see above).  A failed sync
+  // is a fatal stop at "CommitPackets".
+  FatalStop StartCommit(Host& host);
 
   // Syncs, renames, syncs (see above); nothing is queued or in flight
   // afterwards.  When a rename cannot cross from the work directory to the
   // packet's (a bind mount), the temporary is copied beside the packet
-  // (owner, group and mode too), synced and renamed there.
-  void Commit(Host& host);
+  // (owner, group and mode too), synced and renamed there.  A failed sync
+  // is a fatal stop at "CommitPackets".
+  FatalStop Commit(Host& host);
 
   // Makes every exit through the host commit what is queued (see above).
   void RegisterExitCommit(Host& host);
@@ -138,8 +140,8 @@ class PendingPackets {
   // Everything queued and in flight in place and durable.  *failed: the
   // directory whose file system failed to sync.
   static Status TryCommit(Host& host, State& state, std::string* failed);
-  // The fatal stop after a failed sync.
-  [[noreturn]] void Stop(Host& host, const Status& status, const std::string& failed);
+  // The fatal stop after a failed sync: its line noted, the stop returned.
+  FatalStop Stop(const Status& status, const std::string& failed);
 
   // Shared with the exit hook, which may run after the run's context is
   // gone.
