@@ -126,7 +126,7 @@ bool ClearWorkDirectory(Host& host, const RunSettings& settings, Output& output,
   const std::string& work_dir = settings.work_dir;
   // A rewritten packet waiting for its rename is settled before its
   // directory is emptied.
-  pending.Commit(host);
+  EndIfFatal(host, pending.Commit(host));
   if (work_dir.empty()) return false;
   // Which packets of the last bundle went to the inbound directory is told
   // by what is left here: settled before anything goes.
@@ -249,7 +249,7 @@ void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inb
 
   // The packer reads the rewritten packets, and a bundle is handed over
   // only once its packets are final.
-  pending.Commit(host);
+  EndIfFatal(host, pending.Commit(host));
   // Every packet of the bundle goes over: filtered, skipped by the filter
   // (as it came), or too small for the filter to read.  When inbound mode
   // turns out unusable the bundle is kept and repacked as in normal mode.

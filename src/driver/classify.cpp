@@ -61,7 +61,7 @@ void ClassifyMailFile(MailParts& parts, const std::string& path) {
         (void)parts.inbound.HandOverPacket(host, record, parts.pending, packet);
       }
       // The node's flag goes only once its packet is final.
-      if (parts.busy_flags.holding()) parts.pending.Commit(host);
+      if (parts.busy_flags.holding()) EndIfFatal(host, parts.pending.Commit(host));
       record.output.LogLine(false, "");
       return;
     }

@@ -356,7 +356,18 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
 
   // From here a signal ends the run in order, never half-way through.
   host.CatchStopSignals();
-  busy_flags.RegisterExitRelease(host);  // before anything else's exit hook
+  // The run's marker is ended at a fatal stop only after the queued
+  // packets are committed and our busy flags are gone: a stop that dies
+  // during that commit leaves the marker, so the next run clears up.
+  // Registered before the busy flags' release, so it runs after it; it
+  // acts only once the marker is made, and never after this returns.
+  auto marker_home = std::make_shared<std::string>();
+  if (!early.dry_run) {
+    host.AtExit([&host, weak = std::weak_ptr<std::string>(marker_home)] {
+      if (auto home = weak.lock(); home && !home->empty()) EndRunMarker(host, *home);
+    });
+  }
+  busy_flags.RegisterExitRelease(host);  // before the other exit hooks
   // Nothing of another run may be touched: not even its log and report
   // are opened before the home directory is ours.
   std::unique_ptr<HeldLock> home_lock;
@@ -400,7 +411,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     record.output.LogLine(false, UnclosedRunLine());
     (void)ClearUnclosedRunLeftovers(host, home_dir + "SPAMMED/");
   }
-  if (!early.dry_run) host.AtExit([&host, home = home_dir] { EndRunMarker(host, home); });
+  *marker_home = home_dir;
   spam.highest_number = LoadHighestSpamNumber(host, home_dir + "SPAMMED/HIGHEST.DAT");
   spam.index.Load(host, home_dir + "SPAMMED/FILED.DAT");
   std::string work_dir;
@@ -433,7 +444,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     console.BeginKeyPolling();
     record.phases.Switch(Phase::kWalk);
     WalkMailDirectory(parts);
-    pending.Commit(host);  // every rewritten packet in place
+    EndIfFatal(host, pending.Commit(host));  // every rewritten packet in place
     console.EndKeyPolling();
   }
 

@@ -140,7 +140,7 @@ PacketResult FilterPacket(Host& host, const RunSettings& settings, const Inbound
   (void)pending.TakeInHand();  // not rewritten: nothing to go with
   // Only now, with the packet's script entries and index records written,
   // may a full queue start its commit (filter/spam_archive.h).
-  if (pending.Full()) pending.StartCommit(host);
+  if (pending.Full()) EndIfFatal(host, pending.StartCommit(host));
   record.output.Flush();  // the packet's log and report lines in one write each
   return {job.index.outcome == IndexOutcome::kDamaged ? PacketOutcome::kDamaged
                                                       : PacketOutcome::kFiltered,

@@ -97,7 +97,7 @@ bool InboundHandover::MoveToInbound(Host& host, RunRecord& record, const std::st
 
 bool InboundHandover::HandOverPacket(Host& host, RunRecord& record, PendingPackets& pending,
                                      const std::string& packet_name) {
-  pending.Commit(host);
+  EndIfFatal(host, pending.Commit(host));
   std::unique_ptr<File> file;
   Status status = host.OpenFile(packet_name, OpenMode::kReadOnly, &file);
   if (status.ok()) status = file->Sync();

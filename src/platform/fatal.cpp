@@ -19,6 +19,10 @@ void RuntimeError(Host& host, int code, std::string_view where) {
   std::_Exit(status);  // a Host whose Exit returned
 }
 
+void EndIfFatal(Host& host, const FatalStop& stop) {
+  if (!stop.ok()) RuntimeError(host, stop.code(), stop.where());
+}
+
 void OutOfMemory(Host& host, std::string_view what) {
   std::string line = "Out of memory: cannot allocate ";
   line += what;

@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/directories.h"
+#include "platform/fatal_stop.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
 #include "platform/terminal.h"
@@ -57,6 +58,10 @@ class HostWrapper : public Host,
 // The one fatal stop for file steps: writes "Runtime error N at WHERE." to
 // the console and ends the program with N as exit status.
 [[noreturn]] void RuntimeError(Host& host, int code, std::string_view where);
+
+// Ends the program as RuntimeError does when stop is a fatal stop; returns
+// when it is empty.  For the callers that do not hand a stop up yet.
+void EndIfFatal(Host& host, const FatalStop& stop);
 
 // Ends the program with a clear message when a block cannot be allocated.
 [[noreturn]] void OutOfMemory(Host& host, std::string_view what);

@@ -213,12 +213,12 @@ Status PendingPackets::TryCommit(Host& host, State& state, std::string* failed) 
   return Status::Ok();
 }
 
-void PendingPackets::StartCommit(Host& host) {
+FatalStop PendingPackets::StartCommit(Host& host) {
   State& state = *state_;
   std::string failed;
   Status status = FinishSyncing(host, state, &failed);
-  if (!status.ok()) Stop(host, status, failed);
-  if (state.renames.empty()) return;
+  if (!status.ok()) return Stop(status, failed);
+  if (state.renames.empty()) return {};
   // One sync brings the queued batch to disk and the names of the renames
   // just made; the batch is renamed when it is done.
   for (const std::string& dir : state.renamed_dirs) AddDistinct(&state.sync_dirs, dir);
@@ -228,19 +228,21 @@ void PendingPackets::StartCommit(Host& host) {
   state.sync_dirs.clear();
   state.bytes = 0;
   state.sync = host.StartSync(OnePerFileSystem(host, state.syncing_dirs));
+  return {};
 }
 
-void PendingPackets::Commit(Host& host) {
+FatalStop PendingPackets::Commit(Host& host) {
   std::string failed;
   Status status = TryCommit(host, *state_, &failed);
-  if (!status.ok()) Stop(host, status, failed);
+  if (!status.ok()) return Stop(status, failed);
+  return {};
 }
 
-void PendingPackets::Stop(Host& host, const Status& status, const std::string& failed) {
+FatalStop PendingPackets::Stop(const Status& status, const std::string& failed) {
   if (state_->fatal_note) {
     state_->fatal_note("! Cannot sync the file system of " + failed + ": " + ReasonText(status));
   }
-  RuntimeError(host, status.number(), kCommitPackets);
+  return FatalStop(status.number(), kCommitPackets);
 }
 
 void PendingPackets::RegisterExitCommit(Host& host) {

@@ -1,61 +1,19 @@
 // Rewritten packets waiting to replace their originals, and what was
-// filed in the spam archive for each.
+// filed in the spam archive for each (docs/design.md, "The commit and the
+// crash protocol", says why this order loses nothing).
 //
 // The filter writes each rewritten packet under a temporary name and
-// queues it here instead of syncing it on its own.  Queued packets replace
-// their originals in batches:
-//
-//   Commit(): one file-system sync for every file system involved (the
-//   spam archive's, each temporary's and each packet's), then every queued
-//   rename of temporary over packet, then one more sync so the new names
-//   are on disk too.  When it returns, every packet queued so far is in
-//   place and durable.
-//
-//   StartCommit(), when the queue is Full(): the sync of the queued batch
-//   is started on the host's sync thread (Host::StartSync) and the filter
-//   goes on with the next packets meanwhile; the batch is renamed at the
-//   next StartCommit() or Commit(), once that sync is done.  The sync that
-//   starts a batch also brings the names of the renames made before it to
-//   disk, so a batch costs one sync, not two.
-//
-// Why nothing is lost, whatever moment a crash, a power cut or a kill
-// comes: a rename is made only after a sync that began after its
-// temporary and everything the spam archive wrote for its packet were
-// written, so a packet's new content and its removed messages are on
-// stable storage before its name points at the new content.  Until then
-// the name holds the untouched original.  A rename not yet synced may be
-// undone by a power cut: the name then holds the original again, whose
-// removed messages are also in the spam archive - never lost.  The
-// original stays intact until then: the host frees a replaced file only
-// once a sync after the rename is done (Host::RenameReplace), so the next
-// batch's files cannot take its blocks meanwhile.  Before anything depends
-// on a packet's final content or name, the closing sync of Commit() has
-// made its rename durable as well.
-//
-// Commit() must run before anything that depends on a packet's final
-// content or name (repacking or deleting a bundle, the inbound hand-over,
-// clearing the work directory, the end of the walk, giving up a node's
-// busy flag).  The filter calls StartCommit() on its own when Full(),
-// after the packet in hand's spam filing, scripts and index records are
-// written (filter/spam_archive.h): a batch never holds a packet whose
-// filing is only half written.
-//
-// A packet and its spam copies go together.  While a packet is in hand
-// (BeginPacket) the spam archive notes here what it files for it; Add()
-// queues the rewrite with that filing, TakeInHand() hands it back when the
-// packet is not rewritten after all.  When a queued rename fails (a mail
-// directory we may not write), that packet stays as it was: its temporary
-// is removed, the other renames go on, and the left-as-it-was handler
-// withdraws its filing and says so.  Only a failing sync ends the program
-// (run-time error stop at "CommitPackets"): the disk may have lost what was
-// written, so no original is replaced after it.
-//
-// Any other stop (a fatal stop elsewhere, through the host's Exit, once
-// RegisterExitCommit ran): the queued rewrites, all fully written, are
-// committed before the program ends (the sync under way waited for, then
-// synced, renamed, synced), so packets and spam archive agree; the packet
-// in hand, not rewritten, goes to the handler as left as it was.  After a
-// failed sync the temporaries are removed instead, and the originals stay.
+// Add()s it here.  Commit() syncs every file system involved, renames
+// each queued temporary over its packet and syncs the names: when it
+// returns, every packet queued so far is in place and durable.
+// StartCommit(), when Full(), starts the sync of the queued batch on the
+// host's sync thread; the batch is renamed at the next StartCommit() or
+// Commit().  Commit() must run before anything depends on a packet's final
+// content or name.  A failed rename leaves that packet as it was (its
+// filing withdrawn through the left-as-it-was handler); a failed sync is a
+// fatal stop at "CommitPackets" and no original is replaced after it.
+// Once RegisterExitCommit ran, any other fatal stop commits the queued
+// rewrites first and hands the packet in hand to the handler.
 #pragma once
 
 #include <cstddef>
@@ -131,14 +89,16 @@ class PendingPackets {
   bool Full() const;
 
   // Renames the batch whose sync is done (waiting for it), then starts the
-  // sync of the queued packets and returns (see above).
-  void StartCommit(Host& host);
+  // sync of the queued packets and returns (see above).  A failed sync
+  // is a fatal stop at "CommitPackets".
+  FatalStop StartCommit(Host& host);
 
   // Syncs, renames, syncs (see above); nothing is queued or in flight
   // afterwards.  When a rename cannot cross from the work directory to the
   // packet's (a bind mount), the temporary is copied beside the packet
-  // (owner, group and mode too), synced and renamed there.
-  void Commit(Host& host);
+  // (owner, group and mode too), synced and renamed there.  A failed sync
+  // is a fatal stop at "CommitPackets".
+  FatalStop Commit(Host& host);
 
   // Makes every exit through the host commit what is queued (see above).
   void RegisterExitCommit(Host& host);
@@ -180,8 +140,8 @@ class PendingPackets {
   // Everything queued and in flight in place and durable.  *failed: the
   // directory whose file system failed to sync.
   static Status TryCommit(Host& host, State& state, std::string* failed);
-  // The fatal stop after a failed sync.
-  [[noreturn]] void Stop(Host& host, const Status& status, const std::string& failed);
+  // The fatal stop after a failed sync: its line noted, the stop returned.
+  FatalStop Stop(const Status& status, const std::string& failed);
 
   // Shared with the exit hook, which may run after the run's context is
   // gone.

@@ -4,10 +4,13 @@
 // the report and the spam archive say the same as the mail.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "driver/run.h"
+#include "run/run_recovery.h"
 #include "testing/fault_host.h"
 #include "testing/packet_builder.h"
 #include "testing/temp_dir.h"
@@ -64,6 +67,32 @@ TEST(FatalStop, CommitsWhatWasWrittenAndLeavesTheRestAsItWas) {
   const std::string report = dir.Read("home/REPORT.TXT");
   EXPECT_NE(report.find("Subject      : 00000002.pkt"), std::string::npos) << report;
   EXPECT_NE(report.find("! Packet left as it is (the run stopped)"), std::string::npos) << report;
+}
+
+// A fatal stop that dies while it commits the queued packets leaves the
+// run's marker: the next run knows this one did not close.
+TEST(FatalStop, KilledDuringTheCommitLeavesTheRunMarker) {
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  TempDir dir;
+  dir.Write("home/JUNKSIFT.CFG", "KILLFROM B Spammer\r\n");
+  for (const char* name : {"00000001.pkt", "00000002.pkt"}) {
+    dir.Write(std::string("out/") + name,
+              MakePacket({Message("Friend", name), Message("Spammer", name)}));
+  }
+  EXPECT_EXIT(
+      {
+        FaultHost host;
+        host.SetProgramDir(dir.Path("home/"));
+        host.FailOpen("SPAMMED/00000002.PKT", kDosWriteFault, OpenMode::kCreateNew);
+        host.KillAtRename("00000001.pkt");  // the commit of the first packet
+        RunJunksift(host, {dir.Path("out/*.*")});
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(dir.Exists(std::string("home/") + kRunMarkerName));
+  EXPECT_EQ(dir.Read("out/00000002.pkt"), MakePacket({Message("Friend", "00000002.pkt"),
+                                                      Message("Spammer", "00000002.pkt")}));
 }
 
 }  // namespace

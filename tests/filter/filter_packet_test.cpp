@@ -80,7 +80,7 @@ class FilterTest : public ::testing::Test {
     if (ctx.Inbound().on()) {  // as the walk does
       (void)ctx.Inbound().HandOverPacket(host, ctx.record, ctx.pending, path);
     }
-    ctx.pending.Commit(host);
+    EXPECT_TRUE(ctx.pending.Commit(host).ok());
     ctx.record.output.Flush();
   }
 
@@ -449,7 +449,7 @@ TEST(FilterOtherFileSystem, TemporaryPacketIsWrittenBesideThePacket) {
   ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   dir.Write("mail/x.pkt", MakePacket({Ham(), Spam()}));
   ctx.Filter(dir.Path("mail/x.pkt"), 0, "");
-  ctx.pending.Commit(host);
+  EXPECT_TRUE(ctx.pending.Commit(host).ok());
   EXPECT_EQ(dir.Read("mail/x.pkt"), MakePacket({Ham()}));
   EXPECT_EQ(host.created, std::vector<std::string>{dir.Path("mail/JUNKSIFT.TMP")});
   EXPECT_FALSE(dir.Exists("mail/JUNKSIFT.TMP"));
@@ -489,7 +489,7 @@ TEST_F(FilterTest, MailThatCannotBeChangedIsLeftAsItIs) {
     dir.Write("mail/f.pkt", pkt);
     c.fault(fault_host);
     run.Filter(dir.Path("mail/f.pkt"), 0, "");
-    run.pending.Commit(fault_host);
+    EXPECT_TRUE(run.pending.Commit(fault_host).ok());
     run.record.output.CloseLog();
 
     EXPECT_EQ(dir.Read("mail/f.pkt"), pkt) << c.name;
@@ -560,7 +560,7 @@ TEST_F(FilterTest, RerunsFileEachRemovedMessageOnce) {
     run.spam.index.Load(run_host, ctx.home_dir + "SPAMMED/FILED.DAT");
     fault(run_host);
     run.Filter(dir.Path("mail/f.pkt"), 0, "");
-    run.pending.Commit(run_host);
+    EXPECT_TRUE(run.pending.Commit(run_host).ok());
     run.record.output.CloseLog();
     return run.record.counters.spam_count;
   };
@@ -644,7 +644,7 @@ TEST_F(FilterTest, FatalStopsOnOwnFilesLoseNothing) {
         {
           c.fault(host);
           ctx.Filter(dir.Path("mail/f.pkt"), 0, "");
-          ctx.pending.Commit(host);
+          EndIfFatal(host, ctx.pending.Commit(host));
         },
         ::testing::ExitedWithCode(c.code),
         std::string("Runtime error ") + std::to_string(c.code) + " at " + c.where + "\\.")

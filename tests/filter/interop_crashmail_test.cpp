@@ -109,7 +109,7 @@ TEST(InteropCrashMail, FilteredPacketsTossCleanly) {
   ctx.work_dir = dir.Path("prog/TMP/");
   ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   ctx.Filter(dir.Path("mail/22b3e600.pkt"), 0, "");
-  ctx.pending.Commit(host);
+  EXPECT_TRUE(ctx.pending.Commit(host).ok());
   ASSERT_EQ(ctx.record.counters.message_count, 6);
   ASSERT_EQ(ctx.record.counters.spam_count, 3);
 
@@ -172,7 +172,7 @@ TEST(InteropCrashMail, DamagedPacketTossesAsBeforeWithoutTheSpam) {
     ctx.work_dir = dir.Path("prog/TMP/");
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
     EXPECT_EQ(ctx.Filter(dir.Path("mail/" + name), 0, ""), PacketOutcome::kDamaged);
-    ctx.pending.Commit(host);
+    EXPECT_TRUE(ctx.pending.Commit(host).ok());
     EXPECT_EQ(ctx.record.counters.spam_count, 1);
     EXPECT_EQ(Toss(dir.Path("mail/" + name), &log), expected) << log;
   }

@@ -95,7 +95,7 @@ TEST_F(PendingTest, OriginalsStayUntilTheCommitWhichSyncsBeforeRenaming) {
   EXPECT_EQ(TempFiles(), (std::vector<std::string>{"JS000001.TMP", "JS000002.TMP", "JUNKSIFT.TMP"}));
   EXPECT_TRUE(host.events.empty());  // nothing synced per packet
 
-  ctx.pending.Commit(host);
+  EXPECT_TRUE(ctx.pending.Commit(host).ok());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), Kept(i));
   EXPECT_TRUE(TempFiles().empty());
   // One file system holds everything here: one sync before, one after.
@@ -105,7 +105,7 @@ TEST_F(PendingTest, OriginalsStayUntilTheCommitWhichSyncsBeforeRenaming) {
   // The spam archive's file system is among those synced first.
   EXPECT_EQ(host.synced_file_systems().front(), dir.Path("prog/SPAMMED"));
   EXPECT_TRUE(ctx.pending.empty());
-  ctx.pending.Commit(host);  // nothing queued: no sync
+  EXPECT_TRUE(ctx.pending.Commit(host).ok());  // nothing queued: no sync
   EXPECT_EQ(host.events.size(), 5u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(PendingTest, AFullQueueStartsItsCommitAndIsRenamedAtTheNext) {
   for (int i = 0; i < n; ++i) ASSERT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
   EXPECT_EQ(ctx.pending.size(), 1u);
 
-  ctx.pending.Commit(host);
+  EXPECT_TRUE(ctx.pending.Commit(host).ok());
   for (int i = 0; i < n; ++i) ASSERT_EQ(dir.Read("mail/" + Name(i)), Kept(i)) << i;
   EXPECT_TRUE(TempFiles().empty());
   // Compressed: "rename" stands for a run of renames and their count.
@@ -148,17 +148,19 @@ TEST_F(PendingTest, AFullQueueStartsItsCommitAndIsRenamedAtTheNext) {
   EXPECT_TRUE(by_size.Full());
 }
 
-// A sync that fails ends the program: no original is replaced after it
-// (the disk may have lost the temporaries), and none is left behind.
+// A sync that fails is a fatal stop: no original is replaced after it
+// (the disk may have lost the temporaries), and at the program's end none
+// is left behind.
 TEST_F(PendingTest, FailedSyncStopsAndReplacesNothing) {
   const std::vector<std::string> packets = LayOut(3);
-  EXPECT_EXIT(
-      {
-        host.FailSyncFileSystem();
-        FilterAll(3);
-        ctx.pending.Commit(host);
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101 at CommitPackets\\.");
+  host.FailSyncFileSystem();
+  FilterAll(3);
+  const FatalStop stop = ctx.pending.Commit(host);
+  EXPECT_EQ(stop.code(), 101);
+  EXPECT_EQ(stop.where(), "CommitPackets");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
+  EXPECT_EXIT(EndIfFatal(host, stop), ::testing::ExitedWithCode(101),
+              "Runtime error 101 at CommitPackets\\.");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
   EXPECT_TRUE(TempFiles().empty());
   EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT"));
@@ -172,7 +174,7 @@ TEST_F(PendingTest, FailedRenameLeavesThatPacketAndWithdrawsItsFiling) {
   host.FailRename("JS000001.TMP");
   FilterAll(3);
   EXPECT_EQ(ctx.record.counters.spam_count, 3);
-  ctx.pending.Commit(host);
+  EXPECT_TRUE(ctx.pending.Commit(host).ok());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(dir.Read("mail/" + Name(i)), i == 1 ? packets[i] : Kept(i)) << i;
   }
@@ -196,7 +198,7 @@ TEST_F(PendingTest, RenameAcrossMountsFallsBackToACopyBesideThePacket) {
   LayOut(2);
   host.FailRename("TMP/J", kDosNotSameDevice);
   FilterAll(2);
-  ctx.pending.Commit(host);
+  EXPECT_TRUE(ctx.pending.Commit(host).ok());
   for (int i = 0; i < 2; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), Kept(i));
   EXPECT_TRUE(TempFiles().empty());
 }
