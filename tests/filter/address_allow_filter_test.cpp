@@ -69,7 +69,7 @@ class AddressAllowFilterTest : public ::testing::Test {
   void Filter(const std::string& name, const std::string& bytes) {
     dir.Write("mail/" + name, bytes);
     ctx.Filter(dir.Path("mail/" + name));
-    ctx.pending.Commit(host);
+    EXPECT_TRUE(ctx.pending.Commit(host).ok());
     ctx.record.output.Flush();
   }
 
