@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make libgtest-dev libbenchmark-dev time adduser systemd util-linux binutils dpkg-dev lintian
+packages=(g++ cmake make libgtest-dev libbenchmark-dev libsqlite3-dev time adduser systemd util-linux binutils dpkg-dev lintian
           crashmail binkd zip unzip arj arc lhasa jlha-utils p7zip-full unrar-free unace
           clang libclang-rt-14-dev clang-format)
 missing=()

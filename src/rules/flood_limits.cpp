@@ -1,0 +1,164 @@
+#include "rules/flood_limits.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace js {
+
+namespace {
+
+constexpr int64_t kMaxHours = 8760;
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+std::optional<int64_t> Number(std::string_view word, int64_t max) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || value < 1 || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string Joined(std::string_view keyword, const std::vector<std::string_view>& words) {
+  std::string rule(keyword);
+  for (std::string_view word : words) {
+    rule += ' ';
+    rule += word;
+  }
+  return rule;
+}
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string Ordinal(size_t n) {
+  const size_t tens = n % 100, ones = n % 10;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                       : ones == 1              ? "st"
+                       : ones == 2              ? "nd"
+                       : ones == 3              ? "rd"
+                                                : "th";
+  return std::to_string(n) + suffix;
+}
+
+std::string Header(std::string_view keyword, int64_t limit, int64_t hours) {
+  return std::string(keyword) + " " + std::to_string(limit) + "/" + std::to_string(hours) + "h: ";
+}
+
+}  // namespace
+
+std::optional<FloodLimit> ParseFloodLimit(std::string_view arguments) {
+  const std::vector<std::string_view> words = Words(arguments);
+  if (words.size() < 2 || words.size() > 3) return std::nullopt;
+  const auto limit = Number(words[0], INT32_MAX);
+  const auto hours = Number(words[1], kMaxHours);
+  if (!limit || !hours) return std::nullopt;
+  FloodLimit flood;
+  flood.limit = *limit;
+  flood.hours = *hours;
+  if (words.size() == 3) flood.area_mask = std::string(words[2]);
+  flood.rule = Joined("FLOODLIMIT", words);
+  return flood;
+}
+
+std::optional<CrossPostLimit> ParseCrossPostLimit(std::string_view arguments) {
+  const std::vector<std::string_view> words = Words(arguments);
+  if (words.size() != 2) return std::nullopt;
+  const auto limit = Number(words[0], INT32_MAX);
+  const auto hours = Number(words[1], kMaxHours);
+  if (!limit || !hours) return std::nullopt;
+  return CrossPostLimit{*limit, *hours, 0, Joined("CROSSPOST", words)};
+}
+
+bool AreaMaskMatch(std::string_view mask, std::string_view area) {
+  // Greedy matching with one backtrack point: the last "*" seen.
+  size_t m = 0, a = 0, star = std::string_view::npos, resume = 0;
+  while (a < area.size()) {
+    if (m < mask.size() && (mask[m] == '?' || Upper(mask[m]) == Upper(area[a]))) {
+      ++m;
+      ++a;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      resume = a;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      a = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+int64_t FloodDecisions::LongestWindowHours() const {
+  int64_t longest = cross_post_ ? cross_post_->hours : 0;
+  for (const FloodLimit& flood : floods_) longest = std::max(longest, flood.hours);
+  return longest;
+}
+
+std::optional<FloodRemoval> FloodDecisions::Decide(FloodHistory& history, std::string_view origin,
+                                                   std::string_view area,
+                                                   std::optional<uint64_t> fingerprint) {
+  if (area.empty()) return std::nullopt;
+  // Both rules count the message whatever the other decides.
+  std::optional<FloodRemoval> flood = CheckFloods(history, origin, area);
+  std::optional<FloodRemoval> cross_post;
+  if (fingerprint) cross_post = CheckCrossPost(history, origin, area, *fingerprint);
+  return flood ? flood : cross_post;
+}
+
+std::optional<FloodRemoval> FloodDecisions::CheckFloods(FloodHistory& history,
+                                                        std::string_view origin,
+                                                        std::string_view area) {
+  if (floods_.empty()) return std::nullopt;
+  OriginCount& count = origins_[{std::string(origin), std::string(area)}];
+  if (count.earlier.empty()) count.earlier.assign(floods_.size(), -1);
+  ++count.this_run;
+  for (size_t i = 0; i < floods_.size(); ++i) {
+    const FloodLimit& flood = floods_[i];
+    if (!flood.area_mask.empty() && !AreaMaskMatch(flood.area_mask, area)) continue;
+    // Asked at the first message of this origin and area (the mask looks
+    // at the area only), before any of this run's could have been stored.
+    if (count.earlier[i] < 0) count.earlier[i] = history.FromOrigin(origin, area, flood.hours);
+    const int64_t posted = count.earlier[i] + count.this_run;
+    if (posted <= flood.limit) continue;
+    return FloodRemoval{FloodRemoval::Kind::kFlood, flood.config_line, flood.rule,
+                        Header("FLOODLIMIT", flood.limit, flood.hours) + std::string(origin) +
+                            " posted " + std::to_string(posted) + " in " + std::string(area)};
+  }
+  return std::nullopt;
+}
+
+std::optional<FloodRemoval> FloodDecisions::CheckCrossPost(FloodHistory& history,
+                                                           std::string_view origin,
+                                                           std::string_view area,
+                                                           uint64_t fingerprint) {
+  if (!cross_post_) return std::nullopt;
+  auto [it, first] = texts_.try_emplace(fingerprint);
+  std::vector<std::string>& areas = it->second;
+  if (first) areas = history.AreasOfText(fingerprint, cross_post_->hours);
+  auto at = std::find(areas.begin(), areas.end(), area);
+  if (at == areas.end()) at = areas.insert(areas.end(), std::string(area));
+  const size_t place = static_cast<size_t>(at - areas.begin()) + 1;
+  if (place <= static_cast<size_t>(cross_post_->limit)) return std::nullopt;
+  return FloodRemoval{FloodRemoval::Kind::kCrossPost, cross_post_->config_line, cross_post_->rule,
+                      Header("CROSSPOST", cross_post_->limit, cross_post_->hours) +
+                          std::string(origin) + " posted the same text in " +
+                          std::to_string(areas.size()) + " areas, " + std::string(area) + " the " +
+                          Ordinal(place)};
+}
+
+}  // namespace js

@@ -1,0 +1,38 @@
+// A fixed-size key for "the same text", posted again or into several
+// areas: what CROSSPOST counts and JUNKSIFT.DB keeps between runs.
+//
+// The key covers what the writer wrote and nothing a tosser, an editor or
+// a quoting reply changes:
+//   - dropped: kludge lines (^A...; PATH and the rest), an AREA: line as
+//     the first line, SEEN-BY: lines, the tearline ("---" alone or
+//     followed by a blank), the " * Origin:" line, and quoted lines: a line
+//     whose first '>' follows at most four characters of initials after
+//     optional leading blanks ("> ", " XY> ", "AB>> ");
+//   - the rest is read in the message's character set and folded to upper
+//     case (UnicodeUpper), so one text in CP866 and in UTF-8, or in other
+//     case, gives one key;
+//   - every run of blanks (spaces, tabs, no-break spaces, line ends) counts
+//     as one blank, and blanks at the start and end none.
+// So a reply that quotes a text and adds its own lines has another key
+// than the text.
+//
+// Pure: no file access.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "support/charset.h"
+
+namespace js {
+
+// The key of a message body (lines ended by CR or LF, as in a packet),
+// whose bytes are in codec's set; nothing when no text is left once the
+// lines above are dropped (an empty or all-quoted message matches nothing).
+std::optional<uint64_t> TextFingerprint(std::string_view body, const CharsetCodec& codec);
+
+// True for a line in the FTN quote form (see above); chars decoded.
+bool IsQuotedLine(std::u32string_view chars);
+
+}  // namespace js

@@ -1,0 +1,173 @@
+// JUNKSIFT.DB in the home directory: what the flood rules need to know
+// about earlier runs, and the statistics of past runs.
+//
+// It holds, for a sliding window (the longest FLOODLIMIT or CROSSPOST
+// window):
+//   - per origin address and echo area, how many messages came in each
+//     clock hour;
+//   - per text fingerprint, the areas and origins it was seen in, with the
+//     hour;
+// and, for STATSDAYS days (default 90), one row per run (time, mask,
+// messages seen, removed by rule kind, kept, left) and one per removal
+// (time, rule kind, configuration line, rule text, origin, area).
+//
+// Writes come in batches: BeginBatch, any number of Record calls,
+// CommitBatch; each batch is one SQLite transaction.  The database keeps a
+// rollback journal (journal_mode=DELETE) with synchronous=FULL: a commit
+// is on disk when CommitBatch returns, and a run killed at any moment
+// leaves the previous batch, which the next open restores by playing the
+// journal back.  Not WAL: a rollback-journal database is one file at rest,
+// opens read-only on a read-only medium or directory (WAL needs a writable
+// -shm beside it), and works on every file system the home may be on; the
+// one writer at a time that it allows is all a run needs.
+//
+// Opening (Open):
+//   - a missing file is created (read-write) or read as empty (read-only);
+//   - a file another program holds locked fails at once (busy timeout 0):
+//     IsDbLocked;
+//   - a damaged file (not a database, corrupt, failing the quick integrity
+//     check, or another program's tables) is renamed aside to
+//     "<path>.damaged-YYYYMMDD-hhmmss" (never deleted; a hot journal moves
+//     with it) and a new store started; *moved_aside names where it went.
+//     Opened read-only, nothing is moved: the Status says damaged;
+//   - a read-only file or directory, or a full disk: IsDbNotWritable or
+//     IsDbFull.
+// Readers and the writer: a batch takes the write lock at BeginBatch and
+// fails at once when another writer holds it.  Once it holds it, writing
+// into the file (at the commit, or when the batch outgrows the cache)
+// waits up to kReaderWaitMs for readers (a --dry-run, a statistics report)
+// to finish the read they are in; a read-only store waits as long for a
+// commit under way.  Only a reader that keeps its read open longer makes
+// the batch fail, as locked.
+//
+// Every failed open or write is a Status the caller reports as one "! "
+// line and then runs without the flood rules.  A failed write abandons
+// its batch (nothing of it is kept).
+//
+// Read-only mode (--dry-run, the rule tester) reads the counts and writes
+// nothing: the batch calls succeed and store nothing.  It cannot play back
+// the journal of a run killed mid-batch: until the next read-write open
+// does, such a store fails to open read-only with IsDbNotWritable, and is
+// left as it is.
+//
+// Time is passed in as epoch seconds (UTC); nothing here reads a clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/sqlite_db.h"
+
+namespace js {
+
+// Why a message was removed.
+enum class RemovalKind : int {
+  kName = 0,       // a rule on a name (from / to)
+  kText = 1,       // a rule on subject or body text
+  kAddress = 2,    // a rule on an address
+  kFlood = 3,      // FLOODLIMIT
+  kCrossPost = 4,  // CROSSPOST
+};
+constexpr int kRemovalKindCount = 5;
+// "name", "text", "address", "flood", "cross-post".
+std::string_view RemovalKindName(RemovalKind kind);
+
+// The clock hour an epoch time falls in (hours since the epoch).
+constexpr int64_t HourOf(int64_t epoch_seconds) {
+  return epoch_seconds >= 0 ? epoch_seconds / 3600 : (epoch_seconds - 3599) / 3600;
+}
+
+struct RunRecord {
+  int64_t time = 0;                         // epoch seconds at the start of the run
+  std::string mask;                         // what the run was asked to walk
+  int64_t seen = 0;                         // messages read
+  int64_t removed[kRemovalKindCount] = {};  // by RemovalKind
+  int64_t kept = 0;                         // messages that went on
+  int64_t left = 0;                         // messages not looked at (the run stopped early)
+  bool operator==(const RunRecord&) const = default;
+};
+
+struct RemovalRecord {
+  int64_t time = 0;
+  RemovalKind kind = RemovalKind::kText;
+  int64_t config_line = 0;  // line number of the rule in the configuration
+  std::string rule;         // the rule as written
+  std::string origin;       // origin address, "2:5020/1234.5"
+  std::string area;         // echo area tag; empty for netmail
+  bool operator==(const RemovalRecord&) const = default;
+};
+
+// How long rows are kept.
+struct Retention {
+  int64_t window_hours = 24;  // the longest flood or cross-post window
+  int64_t stats_days = 90;    // STATSDAYS: run and removal rows
+};
+
+class StateStore {
+ public:
+  enum class Mode { kReadWrite, kReadOnly };
+  static constexpr std::string_view kFileName = "JUNKSIFT.DB";
+  static constexpr int kReaderWaitMs = 2000;
+
+  // Opens (and creates or replaces, see above) the store at path.  In
+  // read-write mode rows older than the retention are dropped here, at
+  // `now`.  *moved_aside is set to where a damaged file went, else cleared.
+  static Status Open(Host& host, const std::string& path, Mode mode, const Retention& retention,
+                     int64_t now, std::unique_ptr<StateStore>* store, std::string* moved_aside);
+
+  Mode mode() const { return mode_; }
+
+  // ---- Reads (see what earlier batches committed) ----
+  // Messages from origin into area within the last `hours` clock hours up
+  // to `now` (the hour of now included).
+  Status CountFromOrigin(std::string_view origin, std::string_view area, int64_t hours, int64_t now,
+                         int64_t* count);
+  // The distinct areas a text was seen in within the last `hours` clock
+  // hours, in the order they first saw it (ties by name).
+  Status AreasOfText(uint64_t fingerprint, int64_t hours, int64_t now,
+                     std::vector<std::string>* areas);
+  // Rows of runs and removals at or after `since`, oldest first.
+  Status RunsSince(int64_t since, std::vector<RunRecord>* runs);
+  Status RemovalsSince(int64_t since, std::vector<RemovalRecord>* removals);
+
+  // ---- The write batch ----
+  // Takes the write lock; fails at once (IsDbLocked) when another program
+  // holds it.
+  Status BeginBatch();
+  // One message that came in (kept or removed): counted for its origin and
+  // area, and its text noted for the area.
+  Status RecordMessage(std::string_view origin, std::string_view area, uint64_t fingerprint,
+                       int64_t when);
+  Status RecordRemoval(const RemovalRecord& removal);
+  Status RecordRun(const RunRecord& run);
+  // Makes the batch durable.  On failure nothing of it is kept.
+  Status CommitBatch();
+  // Drops the open batch, if any.
+  void AbandonBatch();
+
+  // Drops rows older than the retention, in a batch of its own.
+  Status Prune(int64_t now);
+
+ private:
+  StateStore(Mode mode, const Retention& retention, std::unique_ptr<SqliteDb> db)
+      : mode_(mode), retention_(retention), db_(std::move(db)) {}
+  // Checks the file is a sound store of ours and makes its tables when new.
+  Status Prepare();
+  // A failed write: the batch is abandoned and the failure returned.
+  Status Failed(Status status);
+  bool writes() const { return mode_ == Mode::kReadWrite && db_ != nullptr; }
+
+  Mode mode_;
+  Retention retention_;
+  std::unique_ptr<SqliteDb> db_;  // null: read-only and no file yet
+  SqliteStatement add_hour_;
+  SqliteStatement add_text_;
+  SqliteStatement add_removal_;
+  SqliteStatement add_run_;
+};
+
+}  // namespace js
