@@ -3,8 +3,12 @@
 
 namespace js {
 
-LocalTime ClockWrapper::Now() { return target_.Now(); }
+LocalTime ClockWrapper::Now() {
+  return target_.Now();
+}
 
-int64_t ClockWrapper::WallClockNs() { return target_.WallClockNs(); }
+int64_t ClockWrapper::WallClockNs() {
+  return target_.WallClockNs();
+}
 
 }  // namespace js

@@ -15,15 +15,25 @@ Status Directories::FindFileNames(const std::string& dir, const std::string& pat
   return status;
 }
 
-Status DirectoriesWrapper::MakeDir(const std::string& path) { return target_.MakeDir(path); }
+Status DirectoriesWrapper::MakeDir(const std::string& path) {
+  return target_.MakeDir(path);
+}
 
-Status DirectoriesWrapper::ChangeDir(const std::string& path) { return target_.ChangeDir(path); }
+Status DirectoriesWrapper::ChangeDir(const std::string& path) {
+  return target_.ChangeDir(path);
+}
 
-std::string DirectoriesWrapper::CurrentDir() { return target_.CurrentDir(); }
+std::string DirectoriesWrapper::CurrentDir() {
+  return target_.CurrentDir();
+}
 
-Status DirectoriesWrapper::MakeTempDir(std::string* path) { return target_.MakeTempDir(path); }
+Status DirectoriesWrapper::MakeTempDir(std::string* path) {
+  return target_.MakeTempDir(path);
+}
 
-Status DirectoriesWrapper::RemoveTree(const std::string& path) { return target_.RemoveTree(path); }
+Status DirectoriesWrapper::RemoveTree(const std::string& path) {
+  return target_.RemoveTree(path);
+}
 
 Status DirectoriesWrapper::FindFiles(const std::string& dir, const std::string& pattern,
                                      int attributes, std::vector<DirEntry>* entries) {
@@ -34,8 +44,7 @@ Status DirectoriesWrapper::ListEntries(const std::string& dir, std::vector<DirEn
   return target_.ListEntries(dir, entries);
 }
 
-Status DirectoriesWrapper::ResolvePath(const std::string& path, std::string* real,
-                                       bool* is_link) {
+Status DirectoriesWrapper::ResolvePath(const std::string& path, std::string* real, bool* is_link) {
   return target_.ResolvePath(path, real, is_link);
 }
 

@@ -24,11 +24,11 @@ enum SearchAttr : int {
 struct DirEntry {
   std::string name;  // as it is on disk
   bool is_directory = false;
-  int64_t size = 0;        // of the file, or of a link's target
-  bool is_link = false;    // the name is a symbolic link (followed for the rest
-                           // by FindFiles; not by ListEntries)
-  bool plain = false;      // ListEntries only: a regular file, not a link,
-                           // with no other name (hard link)
+  int64_t size = 0;      // of the file, or of a link's target
+  bool is_link = false;  // the name is a symbolic link (followed for the rest
+                         // by FindFiles; not by ListEntries)
+  bool plain = false;    // ListEntries only: a regular file, not a link,
+                         // with no other name (hard link)
 };
 
 class Directories {
@@ -55,8 +55,8 @@ class Directories {
   // "*.*" matches every name), sorted by name, "." and ".." only with
   // kAttrDirectory.  Fails with kDosPathNotFound for a missing directory;
   // an empty result is ok().
-  virtual Status FindFiles(const std::string& dir, const std::string& pattern,
-                           int attributes, std::vector<DirEntry>* entries) = 0;
+  virtual Status FindFiles(const std::string& dir, const std::string& pattern, int attributes,
+                           std::vector<DirEntry>* entries) = 0;
   // The names FindFiles(dir, pattern, kAttrArchive) would give now, for a
   // caller that asks the same of one directory again and again: a name
   // created, deleted or renamed since the last call shows, and so does a

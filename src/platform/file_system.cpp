@@ -37,7 +37,9 @@ Status FileSystemWrapper::OpenFile(const std::string& path, OpenMode mode,
   return target_.OpenFile(path, mode, file);
 }
 
-Status FileSystemWrapper::DeleteFile(const std::string& path) { return target_.DeleteFile(path); }
+Status FileSystemWrapper::DeleteFile(const std::string& path) {
+  return target_.DeleteFile(path);
+}
 
 Status FileSystemWrapper::RenameReplace(const std::string& from, const std::string& to) {
   return target_.RenameReplace(from, to);
@@ -55,7 +57,9 @@ Status FileSystemWrapper::SyncFileSystem(const std::string& path) {
   return target_.SyncFileSystem(path);
 }
 
-bool FileSystemWrapper::FileExists(const std::string& path) { return target_.FileExists(path); }
+bool FileSystemWrapper::FileExists(const std::string& path) {
+  return target_.FileExists(path);
+}
 
 Status FileSystemWrapper::GetFileInfo(const std::string& path, FileInfo* owner) {
   return target_.GetFileInfo(path, owner);

@@ -100,8 +100,7 @@ class FileSystem {
   // Run as root, a file that the program creates (kCreate/kCreateNew of a
   // missing file) takes the owner and group of the directory it is created
   // in, so that the mail user can go on using it.
-  virtual Status OpenFile(const std::string& path, OpenMode mode,
-                          std::unique_ptr<File>* file) = 0;
+  virtual Status OpenFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual Status DeleteFile(const std::string& path) = 0;
   // Renames, replacing an existing target in one step (POSIX rename).  A
   // crash before a SyncFileSystem or StartSync of the file system, begun

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "platform/terminal.h"
 
 namespace js {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/file_system.h"
 
 namespace js {
 

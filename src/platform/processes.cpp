@@ -6,7 +6,9 @@
 
 namespace js {
 
-std::string ProcessesWrapper::ProgramDir() { return target_.ProgramDir(); }
+std::string ProcessesWrapper::ProgramDir() {
+  return target_.ProgramDir();
+}
 
 bool ProcessesWrapper::GetEnv(const std::string& name, std::string* value) {
   return target_.GetEnv(name, value);
@@ -17,13 +19,21 @@ ChildResult ProcessesWrapper::RunProcess(const std::string& program,
   return target_.RunProcess(program, args);
 }
 
-void ProcessesWrapper::SetBreakChecking(bool on) { target_.SetBreakChecking(on); }
+void ProcessesWrapper::SetBreakChecking(bool on) {
+  target_.SetBreakChecking(on);
+}
 
-void ProcessesWrapper::CatchStopSignals() { target_.CatchStopSignals(); }
+void ProcessesWrapper::CatchStopSignals() {
+  target_.CatchStopSignals();
+}
 
-int ProcessesWrapper::StopSignal() { return target_.StopSignal(); }
+int ProcessesWrapper::StopSignal() {
+  return target_.StopSignal();
+}
 
-void ProcessesWrapper::AtExit(std::function<void()> hook) { target_.AtExit(std::move(hook)); }
+void ProcessesWrapper::AtExit(std::function<void()> hook) {
+  target_.AtExit(std::move(hook));
+}
 
 void ProcessesWrapper::Exit(int status) {
   target_.Exit(status);

@@ -18,8 +18,8 @@ namespace js {
 // What a finished child left behind.
 struct ChildResult {
   DosError start_error = kDosOk;  // a DOS-style code when it could not start
-  uint16_t exit_status = 0;  // exit code in the low byte; high byte 1 when
-                             // ended by SIGINT, 2 by any other signal
+  uint16_t exit_status = 0;       // exit code in the low byte; high byte 1 when
+                                  // ended by SIGINT, 2 by any other signal
 };
 
 class Processes {
@@ -69,8 +69,7 @@ class ProcessesWrapper : public virtual Processes {
 
   std::string ProgramDir() override;
   bool GetEnv(const std::string& name, std::string* value) override;
-  ChildResult RunProcess(const std::string& program,
-                         const std::vector<std::string>& args) override;
+  ChildResult RunProcess(const std::string& program, const std::vector<std::string>& args) override;
   void SetBreakChecking(bool on) override;
   void CatchStopSignals() override;
   int StopSignal() override;

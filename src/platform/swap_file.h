@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/file_system.h"
 
 namespace js {
 

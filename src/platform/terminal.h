@@ -16,11 +16,11 @@ class Console {
   // Text attributes 3, 7, 11 and 113 (PC colours); shown as colours on a
   // terminal, ignored otherwise.
   virtual void SetAttribute(int attribute) = 0;
-  virtual void Write(std::string_view text) = 0;      // standard output
-  virtual void WriteLine(std::string_view text) = 0;  // text and line end
+  virtual void Write(std::string_view text) = 0;       // standard output
+  virtual void WriteLine(std::string_view text) = 0;   // text and line end
   virtual void WriteError(std::string_view text) = 0;  // standard error
-  virtual void Clear() = 0;       // only on a terminal
-  virtual bool KeyWaiting() = 0;  // never true when stdin is no terminal
+  virtual void Clear() = 0;                            // only on a terminal
+  virtual bool KeyWaiting() = 0;                       // never true when stdin is no terminal
   virtual bool ErrorIsTerminal() = 0;
   // The columns of the terminal standard output goes to (80 when the
   // terminal does not tell); 0 when standard output is not a terminal.

@@ -41,7 +41,8 @@ TEST(HostFiles, OpenModesKeepDosSemantics) {
   EXPECT_FALSE(f);
   EXPECT_FALSE(dir.Exists("A.PKT"));
   // A missing directory is "path not found", in every mode.
-  EXPECT_EQ(host.OpenFile(dir.Path("none/A.PKT"), OpenMode::kReadWrite, &f).code(), kDosPathNotFound);
+  EXPECT_EQ(host.OpenFile(dir.Path("none/A.PKT"), OpenMode::kReadWrite, &f).code(),
+            kDosPathNotFound);
   EXPECT_EQ(host.OpenFile(dir.Path("none/A.PKT"), OpenMode::kCreate, &f).code(), kDosPathNotFound);
 
   ASSERT_TRUE(host.OpenFile(name, OpenMode::kCreateNew, &f).ok());

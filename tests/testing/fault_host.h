@@ -26,11 +26,12 @@
 // the first matching rule applies.  The calls built on others keep
 // HostWrapper's defaults: StartSync syncs at once through SyncFileSystem
 // and FindFileNames searches through FindFiles, so the scripted faults and
-// records cover them too, and reads stay on the caller's thread.  Without a script RunProcess runs the
-// real command.  Nothing is printed: the console records standard output
-// (with the attribute of each line) and standard error.  Tone, Silence,
-// Delay and SetBreakChecking are recorded, never performed, so tests
-// neither sleep nor block signals; CatchStopSignals installs nothing.
+// records cover them too, and reads stay on the caller's thread.  Without
+// a script RunProcess runs the real command.  Nothing is printed: the
+// console records standard output (with the attribute of each line) and
+// standard error.  Tone, Silence, Delay and SetBreakChecking are recorded,
+// never performed, so tests neither sleep nor block signals;
+// CatchStopSignals installs nothing.
 //
 // Exit(status) runs the exit hooks (last first), writes the recorded
 // output to the real standard error and ends the process with
@@ -327,7 +328,9 @@ class FaultHost : public HostWrapper {
     if (clock_.size() > 1) clock_.pop_front();
     return t;
   }
-  int64_t WallClockNs() override { return wall_clock_ns_ ? *wall_clock_ns_ : target().WallClockNs(); }
+  int64_t WallClockNs() override {
+    return wall_clock_ns_ ? *wall_clock_ns_ : target().WallClockNs();
+  }
   bool GetEnv(const std::string& name, std::string* value) override {
     auto it = env_.find(name);
     if (it == env_.end()) return target().GetEnv(name, value);
