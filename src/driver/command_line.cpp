@@ -10,7 +10,7 @@ namespace js {
 
 namespace {
 
-constexpr std::array<OptionSpec, 7> kOptions = {{
+constexpr std::array<OptionSpec, 9> kOptions = {{
     {"--help", false, "-h"},
     {"--version", false, {}},
     {"--home", true, {}},
@@ -18,7 +18,10 @@ constexpr std::array<OptionSpec, 7> kOptions = {{
     {"--check", false, {}},
     {"--dry-run", false, {}},
     {"--quiet", false, {}},
+    {"--stats", false, {}},
+    {"--days", true, {}},
 }};
+constexpr int kMaxStatsDays = 3660;
 
 constexpr const char* kTryHelp = "Try 'junksift --help' for more information.";
 
@@ -75,6 +78,27 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* command
     *error_lines = {"junksift: --check and --dry-run do not go together", kTryHelp};
     return false;
   }
+  cl.stats = parsed.Has("--stats");
+  if (parsed.Has("--days")) {
+    const std::string days = parsed.Value("--days");
+    if (!cl.stats) {
+      *error_lines = {"junksift: --days goes with --stats", kTryHelp};
+      return false;
+    }
+    const bool digits = !days.empty() && days.size() <= 4 &&
+                        days.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(days) < 1 || std::stoi(days) > kMaxStatsDays) {
+      *error_lines = {"junksift: --days needs a number of days from 1 to " +
+                          std::to_string(kMaxStatsDays) + ": " + days,
+                      kTryHelp};
+      return false;
+    }
+    cl.stats_days = std::stoi(days);
+  }
+  if (cl.stats && (cl.check || cl.dry_run || !cl.params.empty())) {
+    *error_lines = {"junksift: --stats takes no mask and goes with no other run", kTryHelp};
+    return false;
+  }
   *error_lines = ParameterProblems(cl.params);
   return error_lines->empty();
 }
@@ -83,6 +107,7 @@ std::vector<std::string> HelpLines() {
   return {
       "Usage: junksift [OPTION]... MASK [/INBOUND]",
       "       junksift [--home DIR] [--config FILE] --check",
+      "       junksift [--home DIR] --stats [--days N]",
       "Removes junk mail from the FidoNet packets and ARCmail bundles that MASK",
       "names (quote it: junksift '/var/spool/ftn/inb/*.*'), keeps every removed",
       "message in the spam archive SPAMMED of the home directory, and reports.",
@@ -101,6 +126,9 @@ std::vector<std::string> HelpLines() {
       "  --dry-run      do the whole run but change nothing: no mail, spam",
       "                 archive, script, netmail, report, log or inbound file is",
       "                 created, changed or removed",
+      "  --stats        the statistics JUNKSIFT.DB keeps (read only): per day the",
+      "                 messages seen, removed by kind and kept, the top rules,",
+      "                 origins and areas; --days N: the last N days (7)",
       "  --quiet        write nothing to the screen but errors (the log is kept",
       "                 as always)",
       "  -h, --help     show this help and end",

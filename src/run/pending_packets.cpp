@@ -234,6 +234,7 @@ void PendingPackets::Commit(Host& host) {
   std::string failed;
   Status status = TryCommit(host, *state_, &failed);
   if (!status.ok()) Stop(host, status, failed);
+  if (state_->committed) state_->committed();
 }
 
 void PendingPackets::Stop(Host& host, const Status& status, const std::string& failed) {
