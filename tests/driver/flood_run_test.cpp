@@ -232,6 +232,21 @@ TEST_F(FloodRun, StoreThatCannotBeUsedLeavesTheRunGoingWithOneLine) {
   }
 }
 
+// A dry run decides from the store but leaves it as it was.
+TEST_F(FloodRun, DryRunReadsTheStoreAndChangesNothing) {
+  Configure("FLOODLIMIT 1 24\n");
+  EXPECT_EQ(RunAt(kStart, {Echo("RU.SPAM", "2:5020/7", "a1")}), (Tags{"a1"}));
+  const std::string before = dir_.Read("prog/JUNKSIFT.DB");
+  dir_.Write("mail/00000001.PKT", MakePacket({Echo("RU.SPAM", "2:5020/7", "a2")}));
+  host_.SetWallClock((kStart + kHour) * 1'000'000'000);
+  ASSERT_EQ(RunJunksift(host_, {"--dry-run", dir_.Path("mail/*.PKT")}), 0);
+  EXPECT_NE(host_.recorded().out.find("FLOODLIMIT 1/24h: 2:5020/7 posted 2 in RU.SPAM"),
+            std::string::npos)
+      << host_.recorded().out;
+  EXPECT_EQ(dir_.Read("prog/JUNKSIFT.DB"), before);
+  EXPECT_NE(dir_.Read("mail/00000001.PKT").find("Body a2"), std::string::npos);
+}
+
 // Flood lines that do not read are named by --check and at the start of a
 // run, which goes on without them.
 TEST_F(FloodRun, FloodLinesThatDoNotReadAreNamed) {
