@@ -175,8 +175,9 @@ void LogRuleProblems(const std::vector<ConfigProblem>& problems, Output& output)
 // The run's top origins and rules, in REPORT.TXT (and so in the report
 // netmail); nothing when nothing was removed.
 void WriteRunTopReport(const RunStore& store, Output& output) {
+  // Indented as every report line is, so none can start a kludge.
   for (const std::string& line : RunTopReport(store.removals())) {
-    if (!output.WriteReportLine(line).ok()) return;  // the block only: no mail depends on it
+    if (!output.WriteReportLine(" " + line).ok()) return;  // the block only: no mail depends on it
   }
 }
 
