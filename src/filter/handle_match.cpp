@@ -5,8 +5,8 @@
 #include "filter/safe_return.h"
 #include "ftn/ftn_address.h"
 #include "ftn/message_addresses.h"
-#include "run/run_store.h"
 #include "ftn/packet_header.h"
+#include "run/run_store.h"
 #include "support/text.h"
 
 namespace js {
