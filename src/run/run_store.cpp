@@ -45,6 +45,22 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
                                ", a new one started (flood rules see no earlier runs)");
   }
   history_ = std::make_unique<StoreFloodHistory>(*store_, now);
+  OpenBatch();
+}
+
+RunStore::~RunStore() {
+  if (store_) store_->AbandonBatch();
+}
+
+// A read-write store keeps its batch open between flushes: the flood
+// rules' reads then run inside one transaction instead of locking the
+// file for each.  They see this run's own committed rows too, which they
+// never count twice: a key is asked once, before any of its messages is
+// recorded (rules/flood_limits.h).
+void RunStore::OpenBatch() {
+  if (!store_ || store_->mode() != StateStore::Mode::kReadWrite) return;
+  Status status = store_->BeginBatch();
+  if (!status.ok()) Fail("not written", status);
 }
 
 void RunStore::Fail(std::string_view what, const Status& status) {
@@ -107,7 +123,7 @@ void RunStore::NoteRemoval(RemovalRecord removal) {
 void RunStore::Flush() {
   if (!store_ || store_->mode() != StateStore::Mode::kReadWrite) return;
   if (messages_.empty() && pending_removals_.empty() && !run_row_) return;
-  Status status = store_->BeginBatch();
+  Status status;
   for (size_t i = 0; status.ok() && i < messages_.size(); ++i) {
     status = store_->RecordMessage(messages_[i].origin, messages_[i].area, messages_[i].fingerprint,
                                    now_);
@@ -123,7 +139,9 @@ void RunStore::Flush() {
   }
   messages_.clear();
   pending_removals_.clear();
+  const bool last = run_row_.has_value();
   run_row_.reset();
+  if (!last) OpenBatch();
 }
 
 void RunStore::FinishRun(const std::string& mask, const RunCounters& counters) {

@@ -53,6 +53,7 @@ class RunStore {
   // Opens the store of settings.home_dir at `now` (epoch seconds); lines go
   // to output.  Never fails: without a store, flood_on() is false.
   RunStore(Host& host, const RunSettings& settings, int64_t now, Output& output);
+  ~RunStore();
   RunStore(const RunStore&) = delete;
   RunStore& operator=(const RunStore&) = delete;
 
@@ -81,6 +82,7 @@ class RunStore {
     std::string area;
     uint64_t fingerprint;
   };
+  void OpenBatch();
   // One "! " line for the first failure; the store is not used after it.
   void Fail(std::string_view what, const Status& status);
   const CharsetCodec* CodecFor(const RunSettings& settings, const std::string& text);
