@@ -118,6 +118,12 @@ TEST_F(FloodRun, FloodOverSeveralRunsRemovesExactlyWhatIsBeyondTheLimit) {
                    Echo("EN.TALK", spammer, "b1"), Echo("RU.SPAM", "2:5020/99", "o2")}),
             (Tags{"a5", "b1", "o2"}));
   EXPECT_NE(Log().find("Kept by KEEPFROM"), std::string::npos);
+  // The run's report names its top origins and rules.
+  const std::string report = dir_.Read("prog/REPORT.TXT");
+  EXPECT_NE(report.find(" Top origin addresses by removals\r\n       1  2:5020/1234.5\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("       1  line 1: FLOODLIMIT 3 24 RU.*\r\n"), std::string::npos);
 
   // 24 clock hours after the last of them, nothing of the flood counts.
   EXPECT_EQ(RunAt(kStart + 29 * kHour, {Echo("RU.SPAM", spammer, "a7")}), (Tags{"a7"}));
