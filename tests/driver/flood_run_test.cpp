@@ -254,9 +254,14 @@ TEST_F(FloodRun, DryRunReadsTheStoreAndChangesNothing) {
 }
 
 // Flood lines that do not read are named by --check and at the start of a
-// run, which goes on without them.
+// run, which goes on without them; --stats before any run says so.
 TEST_F(FloodRun, FloodLinesThatDoNotReadAreNamed) {
   Configure("FLOODLIMIT 0 24\nFLOODLIMIT 5 9000\nCROSSPOST 3\nFLOODLIMIT 5 24 RU.*\n");
+  // No run yet: --stats says there is nothing to show, and ends well.
+  ASSERT_EQ(RunJunksift(host_, {"--stats"}), 0);
+  EXPECT_NE(host_.recorded().out.find("No statistics yet: " + dir_.Path("prog/JUNKSIFT.DB")),
+            std::string::npos)
+      << host_.recorded().out;
   ASSERT_EQ(RunJunksift(host_, {"--check"}), 2);
   const std::string out = host_.recorded().out;
   for (const char* line : {":1: FLOODLIMIT needs <n> <hours> [area mask]",
