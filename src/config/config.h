@@ -72,6 +72,9 @@ constexpr size_t kAddressMaskMax = 80;
 constexpr size_t kAddressRuleCapacity = 100000,
                  kAllowRuleCapacity = 100000;  // as kRuleTableCapacity
 constexpr int32_t kDefaultReturnLimit = 3;
+constexpr int32_t kDefaultStatsDays = 90;
+// FLOODLIMIT and CROSSPOST lines: "<n> <hours> [area mask]".
+constexpr size_t kFloodRuleCapacity = 1000, kFloodRuleMax = 100;
 constexpr size_t kCommandMax = 40;
 // Field size of a directory or file setting in the DOS program.  Host
 // paths are kept whole: a cut path would name another file.
@@ -123,6 +126,12 @@ struct Configuration {
   std::vector<TextRule> keep_from;
   std::vector<TextRule> keep_addr;
   std::vector<TextRule> keep_area;
+  // FLOODLIMIT and CROSSPOST lines, their arguments as written; the rules
+  // layer reads them (rules/flood_rules.h).
+  std::vector<TextRule> flood_limit;
+  std::vector<TextRule> cross_post;
+  // STATSDAYS: how many days JUNKSIFT.DB keeps its run and removal rows.
+  int32_t stats_days = kDefaultStatsDays;
 
   // CHARSET: the set of mail without a CHRS kludge; CONFIGCHARSET: the set
   // the rule texts of this file are written in.  Without either, every

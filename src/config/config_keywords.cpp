@@ -9,7 +9,7 @@ namespace {
 
 using enum KeywordArguments;
 
-constexpr std::array<KeywordRow, 28> kRows = {{
+constexpr std::array<KeywordRow, 31> kRows = {{
     {"SOUND", kNone, &Configuration::sound_on, "sound an alarm for every removed message"},
     {"NETMAIL", kDirectory, &Configuration::netmail_dir,
      "the netmail directory, where the report and returned netmail go"},
@@ -115,6 +115,22 @@ constexpr std::array<KeywordRow, 28> kRows = {{
      {},
      kAllowRuleCapacity,
      kAreaNameMax},
+    {"FLOODLIMIT",
+     kAllowRule,
+     &Configuration::flood_limit,
+     "from one origin, remove the messages into one echo area beyond the n-th in the last hours",
+     {},
+     kFloodRuleCapacity,
+     kFloodRuleMax},
+    {"CROSSPOST",
+     kAllowRule,
+     &Configuration::cross_post,
+     "remove a text seen in more than n echo areas in the last hours from the (n+1)-th area on",
+     {},
+     kFloodRuleCapacity,
+     kFloodRuleMax},
+    {"STATSDAYS", kCount, &Configuration::stats_days,
+     "days JUNKSIFT.DB keeps its run and removal rows for junksift --stats (90)", "days"},
     {"RETURNLIMIT", kCount, &Configuration::return_limit,
      "at most this many returned netmails per node in one run", "returns"},
     {"RETURNHEADERS", kNone, &Configuration::return_headers,

@@ -20,7 +20,10 @@ constexpr std::array<OptionSpec, 9> kOptions = {{
     {"--quiet", false, {}},
     {"--explain", false, {}},
     {"--verbose", false, "-v"},
+    {"--stats", false, {}},
+    {"--days", true, {}},
 }};
+constexpr int kMaxStatsDays = 3660;
 
 constexpr const char* kTryHelp = "Try 'junksift --help' for more information.";
 
@@ -87,6 +90,27 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* command
     }
     return error_lines->empty();
   }
+  cl.stats = parsed.Has("--stats");
+  if (parsed.Has("--days")) {
+    const std::string days = parsed.Value("--days");
+    if (!cl.stats) {
+      *error_lines = {"junksift: --days goes with --stats", kTryHelp};
+      return false;
+    }
+    const bool digits = !days.empty() && days.size() <= 4 &&
+                        days.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(days) < 1 || std::stoi(days) > kMaxStatsDays) {
+      *error_lines = {"junksift: --days needs a number of days from 1 to " +
+                          std::to_string(kMaxStatsDays) + ": " + days,
+                      kTryHelp};
+      return false;
+    }
+    cl.stats_days = std::stoi(days);
+  }
+  if (cl.stats && (cl.check || cl.dry_run || cl.explain || !cl.params.empty())) {
+    *error_lines = {"junksift: --stats takes no mask and goes with no other run", kTryHelp};
+    return false;
+  }
   *error_lines = ParameterProblems(cl.params);
   return error_lines->empty();
 }
@@ -96,6 +120,7 @@ std::vector<std::string> HelpLines() {
       "Usage: junksift [OPTION]... MASK [/INBOUND]",
       "       junksift [--home DIR] [--config FILE] --check",
       "       junksift [--home DIR] [--config FILE] [-v] --explain FILE...",
+      "       junksift [--home DIR] --stats [--days N]",
       "Removes junk mail from the FidoNet packets and ARCmail bundles that MASK",
       "names (quote it: junksift '/var/spool/ftn/inb/*.*'), keeps every removed",
       "message in the spam archive SPAMMED of the home directory, and reports.",
@@ -119,6 +144,9 @@ std::vector<std::string> HelpLines() {
       "  --dry-run      do the whole run but change nothing: no mail, spam",
       "                 archive, script, netmail, report, log or inbound file is",
       "                 created, changed or removed",
+      "  --stats        the statistics JUNKSIFT.DB keeps (read only): per day the",
+      "                 messages seen, removed by kind and kept, the top rules,",
+      "                 origins and areas; --days N: the last N days (7)",
       "  --quiet        write nothing to the screen but errors (the log is kept",
       "                 as always)",
       "  -h, --help     show this help and end",

@@ -4,6 +4,7 @@
 //   junksift [--home DIR] [--config FILE] [--quiet] [--dry-run] MASK [/INBOUND]
 //   junksift [--home DIR] [--config FILE] --check
 //   junksift [--home DIR] [--config FILE] [-v] --explain FILE...
+//   junksift [--home DIR] --stats [--days N]
 //   junksift --help | --version
 //
 // Pure text work: what the words ask for, or the lines that say why they
@@ -29,6 +30,8 @@ struct CommandLine {
   bool verbose = false;  // -v: with --explain, every rule that matched
   bool dry_run = false;
   bool quiet = false;
+  bool stats = false;
+  int stats_days = 7;  // --days
   std::string home;    // --home as given, or empty
   std::string config;  // --config as given, or empty
   // The parameters after the options: the mask and the switch.  Empty

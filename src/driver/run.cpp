@@ -16,6 +16,7 @@
 #include "filter/operator_report.h"
 #include "platform/dry_run_host.h"
 #include "platform/large_block.h"
+#include "rules/flood_rules.h"
 #include "rules/kill_rules.h"
 #include "rules/message_rules.h"
 #include "run/highest_spam.h"
@@ -23,6 +24,8 @@
 #include "run/run_record.h"
 #include "run/run_recovery.h"
 #include "run/run_settings.h"
+#include "run/run_store.h"
+#include "run/stats_report.h"
 #include "run/spam_store.h"
 #include "support/dirs.h"
 #include "support/number_text.h"
@@ -168,6 +171,15 @@ void LogRuleProblems(const std::vector<ConfigProblem>& problems, Output& output)
     output.LogLine(false, problem.line == 0 ? "! " + problem.why
                                             : "! Configuration line " + NumberText(problem.line) +
                                                   ": " + problem.why);
+  }
+}
+
+// The run's top origins and rules, in REPORT.TXT (and so in the report
+// netmail); nothing when nothing was removed.
+void WriteRunTopReport(const RunStore& store, Output& output) {
+  // Indented as every report line is, so none can start a kludge.
+  for (const std::string& line : RunTopReport(store.removals())) {
+    if (!output.WriteReportLine(" " + line).ok()) return;  // the block only: no mail depends on it
   }
 }
 
@@ -395,6 +407,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   if (!problems.empty()) record.output.LogLine(false, NotTakenLine(LinesNotTaken(problems)));
   LogRuleProblems(early.rules.problems(), record.output);
   LogRuleProblems(early.message_rules.problems(), record.output);
+  LogRuleProblems(early.flood_problems, record.output);
   WriteStartLines(early, record.output);
   SplitMask(home_dir, early.args[0], builder);
   builder.SetNetmailDirMissing(CheckNetmailDir(host, config, record));
@@ -434,6 +447,13 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   }
   const RunSettings& settings = *built;
 
+  // JUNKSIFT.DB, the home's own (its lock is held): the flood rules'
+  // evidence and the statistics.  Its rows are written after each full
+  // commit of the rewritten packets, so it is never ahead of the mail.
+  RunStore store(host, settings, host.WallClockNs() / 1'000'000'000, record.output);
+  record.store = &store;
+  pending.SetCommittedHandler([&store] { store.Flush(); });
+
   InboundHandover inbound(settings.config);
   MailParts parts{host,    settings,   record,     spam,    pending,     read_ahead,
                   inbound, busy_flags, mail_files, journal, &swap_engine};
@@ -449,6 +469,8 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   }
 
   record.phases.Switch(Phase::kEnd);
+  store.FinishRun(settings.args[0], record.counters);
+  WriteRunTopReport(store, record.output);
   EndSequence(parts, stopwatches, buffers);
   if (!settings.dry_run) EndRunMarker(host, settings.home_dir);
   // For the benchmark: where the time went, on standard error.
@@ -469,6 +491,7 @@ int CheckConfiguration(Host& host, const Place& place) {
   std::vector<ConfigProblem> problems;
   if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
   KillRules rules;
+  (void)ReadFloodRules(config, &problems);  // FLOODLIMIT and CROSSPOST lines that do not read
   if (config.CharsetsNamed()) {  // rules the character sets cannot hold
     rules.Build(config);
     problems.insert(problems.end(), rules.problems().begin(), rules.problems().end());
@@ -506,6 +529,55 @@ int ExplainConfigured(Host& host, const Place& place, const CommandLine& cl) {
   return ExplainFiles(host, config, rules, message_rules, files, cl.verbose);
 }
 
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+// Seconds east of UTC of the host's local time, to the quarter hour.
+int64_t UtcOffsetSeconds(Host& host, int64_t now) {
+  const LocalTime local = host.Now();
+  const int64_t local_seconds = DaysFromCivil(local.year, local.month, local.day) * 86400 +
+                                local.hour * 3600 + local.minute * 60 + local.second;
+  const int64_t quarter = 900;
+  const int64_t offset = local_seconds - now;
+  return (offset >= 0 ? offset + quarter / 2 : offset - quarter / 2) / quarter * quarter;
+}
+
+// junksift --stats: what JUNKSIFT.DB of the home holds for the last days,
+// on the screen; the store is only read.  Status 0, also when there is no
+// store yet (said so); 2 when it cannot be read.
+int ShowStatistics(Host& host, const CommandLine& cl, const Place& place) {
+  Console& console = host.console();
+  const std::string path = place.home.dir + std::string(StateStore::kFileName);
+  if (!host.FileExists(path)) {
+    console.WriteLine("No statistics yet: " + path + " does not exist (a run makes it)");
+    return kExitOk;
+  }
+  const int64_t now = host.WallClockNs() / 1'000'000'000;
+  std::unique_ptr<StateStore> store;
+  std::string moved_aside;
+  Retention retention;
+  retention.stats_days = cl.stats_days;
+  Status status = StateStore::Open(host, path, StateStore::Mode::kReadOnly, retention, now, &store,
+                                   &moved_aside);
+  std::vector<std::string> lines;
+  if (status.ok()) {
+    status = LoadStatsReport(*store, now, cl.stats_days, UtcOffsetSeconds(host, now), &lines);
+  }
+  if (!status.ok()) {
+    WriteProblem(console, {"! " + path + " cannot be read: " + ReasonText(status)});
+    return kExitConfiguration;
+  }
+  WriteScreenLines(console, lines);
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunJunksift(Host& host, const std::vector<std::string>& args) {
@@ -527,6 +599,9 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   console.SetQuiet(cl.quiet);
   if (cl.check) return CheckConfiguration(host, FindPlace(host, cl));
   if (cl.explain) return ExplainConfigured(host, FindPlace(host, cl), cl);
+}
+
+  if (cl.stats) return ShowStatistics(host, cl, FindPlace(host, cl));
   if (args.empty()) {  // no word at all: the banner and the usage text
     WriteBanner(console);
     WriteScreenLines(console, UsageLines());

@@ -48,6 +48,8 @@ void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_a
   // Address kill rules may remove a message no table rule hit: every
   // message is decided at its packet's turn (the helper finds only hits).
   if (settings.message_rules.HasAddressKills()) return;
+  // So may the flood rules, which count every message besides.
+  if (!settings.flood_rules.empty()) return;
   const std::string current = host.CurrentDir();
   std::vector<std::pair<std::string, std::string>> names;
   names.reserve(packet_names.size());

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "filter/safe_return.h"
+#include "ftn/ftn_address.h"
+#include "ftn/message_addresses.h"
 #include "ftn/packet_header.h"
+#include "run/run_store.h"
 #include "support/control_chars.h"
 #include "support/number_text.h"
 #include "support/text_layout.h"
@@ -13,10 +16,22 @@ namespace js {
 
 namespace {
 
+// The kill rule a removal row names: the keyword, with the text for
+// KILLTEXT and KLUDGEKILL.
+std::string KillRuleName(const MatchResult& match) {
+  if (match.from) return "KILLFROM";
+  if (match.to) return "KILLTO";
+  if (match.area) return "AREAKILL";
+  if (match.subject) return "KILLSUBJECT";
+  if (match.kludge) return "KLUDGEKILL \"" + MailFieldText(match.matched_kludge) + "\"";
+  if (match.text) return "KILLTEXT \"" + match.matched_text + "\"";
+  return "";
+}
+
 void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
                      const PacketJob& job, size_t k, const PackedMessage& message,
                      const MatchResult& match, const AddressKillMatch& address, bool removed,
-                     std::string* area_label) {
+                     std::string* area_label, const FloodRemoval* flood = nullptr) {
   Output& out = record.output;
   out.LogLine(false, "  " + RepeatChar('-', 58));
   Status status = out.WriteReportLine("");
@@ -28,6 +43,7 @@ void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
   for (const std::string& rule : MatchedRuleTexts(match, address)) {
     out.LogLine(false, "  Keyword      : " + rule);
   }
+  if (flood != nullptr) out.LogLine(false, "  Keyword      : " + MailFieldText(flood->log));
 
   size_t position = 0;
   *area_label = MailFieldText(AreaLabel(message, &position));
@@ -40,6 +56,33 @@ void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
   while (NextKludgeLine(message.text, &position, &kludge)) {
     out.LogLine(false, "  Kludge       : " + MailFieldText(kludge));
   }
+}
+
+// The statistics' row of a removal: its kind, the rule and where it is.
+void NoteRemoval(RunStore& store, const PacketJob& job, const PackedMessage& message,
+                 const MatchResult& match, const AddressKillMatch& address,
+                 const FloodRemoval* flood) {
+  RemovalRecord removal;
+  const RuleRef* address_rule =
+      address.origin_rule != nullptr ? address.origin_rule : address.destination_rule;
+  if (flood != nullptr) {
+    removal.kind = flood->kind == FloodRemoval::Kind::kFlood ? RemovalKind::kFlood
+                                                             : RemovalKind::kCrossPost;
+    removal.config_line = flood->config_line;
+    removal.rule = flood->rule;
+  } else {
+    removal.kind = KindOfRemoval(match, address_rule != nullptr);
+    if (removal.kind == RemovalKind::kAddress) {
+      removal.config_line = address_rule->line;
+      removal.rule = address_rule->keyword + " " + address_rule->written;
+    } else {
+      removal.rule = KillRuleName(match);
+    }
+  }
+  const MessageAddress origin = OriginOf(message, match.is_netmail, ZonesOf(job.header));
+  if (origin.address) removal.origin = FtnAddressText(*origin.address);
+  removal.area = match.area_name;
+  store.NoteRemoval(std::move(removal));
 }
 
 }  // namespace
@@ -83,7 +126,7 @@ void SoundMatch(Host& host, const Configuration& config, RunRecord& record) {
 void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                  RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                  const PackedMessage& message, const MatchResult& match,
-                 const AddressKillMatch& address) {
+                 const AddressKillMatch& address, const FloodRemoval* flood) {
   const Configuration& config = settings.config;
   // A protected sender's message (a mail robot's) stays in the packet
   // unless a KILLKLUDGE rule matched it.
@@ -97,7 +140,11 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
   }
 
   std::string area_label;
-  LogRemovalBlock(host, settings, record, job, k, message, match, address, removed, &area_label);
+  LogRemovalBlock(host, settings, record, job, k, message, match, address, removed, &area_label,
+                  flood);
+  if (removed && record.store != nullptr) {
+    NoteRemoval(*record.store, job, message, match, address, flood);
+  }
 
   RepackEntry entry;
   const SpamFiling filing = archive.FileSpamPacket(job, k, &entry.spam_path,
@@ -144,8 +191,18 @@ void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHando
                      RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                      const PackedMessage& message, const MatchResult& match) {
   const MessageRules& rules = settings.message_rules;
+  // Every echomail message counts for the flood rules, whatever else
+  // decides it; they remove only what nothing else removes or keeps.
+  const std::optional<FloodRemoval> flood =
+      record.store == nullptr ? std::nullopt
+                              : record.store->CheckFlood(settings, message, match,
+                                                         ZonesOf(job.header));
   if (rules.empty()) {  // the kill tables alone decide
-    if (match.any()) HandleMatch(host, settings, inbound, record, job, archive, k, message, match);
+    if (match.any()) {
+      HandleMatch(host, settings, inbound, record, job, archive, k, message, match);
+    } else if (flood) {
+      HandleMatch(host, settings, inbound, record, job, archive, k, message, match, {}, &*flood);
+    }
     return;
   }
   const MessageDecision decision = rules.Decide(message, match, ZonesOf(job.header));
@@ -156,6 +213,16 @@ void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHando
     LogRemovalBlock(host, settings, record, job, k, message, match, decision.address, false,
                     &area_label);
     record.output.LogLine(true, "  Action       : Kept by " + RuleRefText(*decision.kept_by));
+  } else if (flood && !decision.area_kept) {
+    if (const RuleRef* kept = rules.KeptBy(message, match, ZonesOf(job.header))) {
+      std::string area_label;
+      LogRemovalBlock(host, settings, record, job, k, message, match, decision.address, false,
+                      &area_label, &*flood);
+      record.output.LogLine(true, "  Action       : Kept by " + RuleRefText(*kept));
+    } else {
+      HandleMatch(host, settings, inbound, record, job, archive, k, message, match,
+                  decision.address, &*flood);
+    }
   }
 }
 

@@ -27,6 +27,7 @@
 #include "ftn/packed_message.h"
 #include "platform/host.h"
 #include "rules/address_kill_rules.h"
+#include "rules/flood_limits.h"
 #include "rules/message_rules.h"
 #include "rules/rules.h"
 #include "run/run_record.h"
@@ -39,18 +40,23 @@ namespace js {
 // removed on arrival goes back to the tosser, not to the mailer's inbound.  A failed write of the
 // report's empty line, and every failing file step of the filing, end the program.
 // address: the KILLADDR and KILLTOADDR rules that hit it, named in the
-// block after the other keywords.
+// block after the other keywords; flood: the FLOODLIMIT or CROSSPOST rule
+// that removes it, named last with its counts.  A removal is noted in the
+// run's store (record.store) for the statistics.
 void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                  RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                  const PackedMessage& message, const MatchResult& match,
-                 const AddressKillMatch& address = {});
+                 const AddressKillMatch& address = {}, const FloodRemoval* flood = nullptr);
 
 // Decides message k with every rule of the run (the kill tables' match,
 // the address and allow rules) and acts: a removal goes to HandleMatch; a
 // message an allow rule keeps gets a block that names the kill rules that
 // hit it and the rule that kept it ("  Action       : Kept by KEEPFROM
 // "NAME" (line N)"), and stays, uncounted, unfiled; echomail in a KEEPAREA
-// area, and a message no rule hit, pass without a line.
+// area, and a message no rule hit, pass without a line.  With the run's
+// store (record.store) every echomail message is counted for the flood
+// rules; they remove a message no kill rule removes and no allow rule
+// keeps.
 void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                      RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                      const PackedMessage& message, const MatchResult& match);

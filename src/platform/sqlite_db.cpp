@@ -1,9 +1,12 @@
 #include "platform/sqlite_db.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/ownership.h"
 
 namespace js {
 
@@ -142,6 +145,8 @@ Status SqliteDb::Open(const std::string& path, Access access, std::unique_ptr<Sq
       flags |= SQLITE_OPEN_READONLY;
       break;
   }
+  const bool made_here =
+      access == Access::kReadWriteCreate && ::access(path.c_str(), F_OK) != 0 && errno == ENOENT;
   sqlite3* handle = nullptr;
   const int result = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
   if (result != SQLITE_OK) {
@@ -150,6 +155,9 @@ Status SqliteDb::Open(const std::string& path, Access access, std::unique_ptr<Sq
     sqlite3_close_v2(handle);
     return MakeFailure(result, system_errno, "cannot open", path, std::move(reason));
   }
+  // A new file takes its directory's owner, as everything the program
+  // makes does (SQLite gives its journals the database file's owner).
+  if (made_here) TakeDirectoryOwner(path, -1);
   sqlite3_extended_result_codes(handle, 1);
   sqlite3_busy_timeout(handle, 0);
   db->reset(new SqliteDb(handle, path));

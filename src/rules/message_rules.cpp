@@ -82,4 +82,14 @@ MessageDecision MessageRules::Decide(const PackedMessage& message, const MatchRe
   return decision;
 }
 
+const RuleRef* MessageRules::KeptBy(const PackedMessage& message, const MatchResult& kill,
+                                    PacketZones zones) const {
+  if (allow_.empty()) return nullptr;
+  const bool net = kill.is_netmail;
+  return allow_.Find(AllowFacts{.from_name = message.from_name,
+                                .origin = OriginOf(message, net, zones).address,
+                                .is_netmail = net,
+                                .area = kill.area_name});
+}
+
 }  // namespace js

@@ -64,6 +64,11 @@ class MessageRules {
   MessageDecision Decide(const PackedMessage& message, const MatchResult& kill,
                          PacketZones zones) const;
 
+  // The KEEPFROM or KEEPADDR rule that keeps a message no kill rule hit
+  // (one the flood rules would remove); nullptr when none does.
+  const RuleRef* KeptBy(const PackedMessage& message, const MatchResult& kill,
+                        PacketZones zones) const;
+
   const AddressKillRules& address_kills() const { return kill_; }
 
  private:

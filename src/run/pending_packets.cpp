@@ -235,6 +235,7 @@ FatalStop PendingPackets::Commit(Host& host) {
   std::string failed;
   Status status = TryCommit(host, *state_, &failed);
   if (!status.ok()) return Stop(status, failed);
+  if (state_->committed) state_->committed();
   return {};
 }
 

@@ -59,6 +59,12 @@ class PendingPackets {
     state_->fatal_note = std::move(note);
   }
 
+  // Called at the end of every Commit() that succeeded: every packet
+  // queued so far is in place and durable.
+  void SetCommittedHandler(std::function<void()> committed) {
+    state_->committed = std::move(committed);
+  }
+
   // The packet in hand, and what the spam archive files for it.
   void BeginPacket(const std::string& packet_path);
   void NoteFiled(const std::string& spam_path, bool counted);
@@ -122,6 +128,7 @@ class PendingPackets {
     FiledSpam in_hand_filed;
     LeftHandler left;
     std::function<void(const std::string&)> fatal_note;
+    std::function<void()> committed;
     bool hook_registered = false;
     bool sync_failed = false;            // what was written may be lost
     PhaseClock* phases = nullptr;        // charged with syncs and renames

@@ -18,6 +18,8 @@
 
 namespace js {
 
+class RunStore;
+
 struct RunRecord {
   explicit RunRecord(Host& host) : output(host) {}
   RunRecord(const RunRecord&) = delete;
@@ -40,6 +42,9 @@ struct RunRecord {
   // Which removed netmails may be answered, and how many each node had in
   // this run; made at the run's first return.
   std::unique_ptr<ReturnGuard> return_guard;
+  // JUNKSIFT.DB's side of the run (run/run_store.h): the flood rules and
+  // the rows of the statistics; owned by the run sequence, null without.
+  RunStore* store = nullptr;
 };
 
 // "! Packet left as it is[, N messages stay in it] (<reason>): PATH".

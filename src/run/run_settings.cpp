@@ -15,6 +15,8 @@ void RunSettingsBuilder::SetConfiguration(Configuration config) {
   settings_->config = std::move(config);
   settings_->rules.Build(settings_->config);
   settings_->message_rules.Build(settings_->config, &settings_->rules);
+  settings_->flood_problems.clear();
+  settings_->flood_rules = ReadFloodRules(settings_->config, &settings_->flood_problems);
 }
 
 Status RunSettingsBuilder::Build(std::unique_ptr<const RunSettings>* settings) {

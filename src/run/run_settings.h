@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "platform/status.h"
 #include "rules/kill_rules.h"
+#include "rules/flood_rules.h"
 #include "rules/message_rules.h"
 
 namespace js {
@@ -28,6 +29,9 @@ struct RunSettings {
   KillRules rules;
   // The address and allow rules, which decide together with rules.
   MessageRules message_rules;
+  // FLOODLIMIT and CROSSPOST; flood_problems: their lines left out.
+  FloodRules flood_rules;
+  std::vector<ConfigProblem> flood_problems;
 
   std::string home_dir;     // the home directory: absolute, trailing "/"
   std::string work_dir;     // home_dir + "TMP/"; empty when it cannot be entered

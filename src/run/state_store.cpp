@@ -227,7 +227,7 @@ Status StateStore::AreasOfText(uint64_t fingerprint, int64_t hours, int64_t now,
   return status;
 }
 
-Status StateStore::RunsSince(int64_t since, std::vector<RunRecord>* runs) {
+Status StateStore::RunsSince(int64_t since, std::vector<StoredRun>* runs) {
   runs->clear();
   if (!db_) return Status::Ok();
   SqliteStatement select;
@@ -238,7 +238,7 @@ Status StateStore::RunsSince(int64_t since, std::vector<RunRecord>* runs) {
   if (status.ok()) status = select.Bind(1, since);
   bool row = true;
   while (status.ok() && (status = select.Step(&row)).ok() && row) {
-    RunRecord run;
+    StoredRun run;
     run.time = select.ColumnInt64(0);
     run.mask = select.ColumnText(1);
     run.seen = select.ColumnInt64(2);
@@ -330,7 +330,7 @@ Status StateStore::RecordRemoval(const RemovalRecord& removal) {
   return status.ok() ? status : Failed(std::move(status));
 }
 
-Status StateStore::RecordRun(const RunRecord& run) {
+Status StateStore::RecordRun(const StoredRun& run) {
   if (!writes()) return Status::Ok();
   if (!db_->InTransaction()) return NoBatch(db_->path());
   Status status = add_run_.Bind(1, run.time);

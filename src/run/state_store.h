@@ -81,14 +81,14 @@ constexpr int64_t HourOf(int64_t epoch_seconds) {
   return epoch_seconds >= 0 ? epoch_seconds / 3600 : (epoch_seconds - 3599) / 3600;
 }
 
-struct RunRecord {
+struct StoredRun {
   int64_t time = 0;                         // epoch seconds at the start of the run
   std::string mask;                         // what the run was asked to walk
   int64_t seen = 0;                         // messages read
   int64_t removed[kRemovalKindCount] = {};  // by RemovalKind
   int64_t kept = 0;                         // messages that went on
   int64_t left = 0;                         // messages not looked at (the run stopped early)
-  bool operator==(const RunRecord&) const = default;
+  bool operator==(const StoredRun&) const = default;
 };
 
 struct RemovalRecord {
@@ -131,7 +131,7 @@ class StateStore {
   Status AreasOfText(uint64_t fingerprint, int64_t hours, int64_t now,
                      std::vector<std::string>* areas);
   // Rows of runs and removals at or after `since`, oldest first.
-  Status RunsSince(int64_t since, std::vector<RunRecord>* runs);
+  Status RunsSince(int64_t since, std::vector<StoredRun>* runs);
   Status RemovalsSince(int64_t since, std::vector<RemovalRecord>* removals);
 
   // ---- The write batch ----
@@ -143,7 +143,7 @@ class StateStore {
   Status RecordMessage(std::string_view origin, std::string_view area, uint64_t fingerprint,
                        int64_t when);
   Status RecordRemoval(const RemovalRecord& removal);
-  Status RecordRun(const RunRecord& run);
+  Status RecordRun(const StoredRun& run);
   // Makes the batch durable.  On failure nothing of it is kept.
   Status CommitBatch();
   // Drops the open batch, if any.

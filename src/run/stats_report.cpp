@@ -84,14 +84,14 @@ std::string OriginKey(const RemovalRecord& removal) {
 
 }  // namespace
 
-std::vector<std::string> StatsReport(const std::vector<RunRecord>& runs,
+std::vector<std::string> StatsReport(const std::vector<StoredRun>& runs,
                                      const std::vector<RemovalRecord>& removals, int64_t now,
                                      int days, int64_t utc_offset) {
   days = std::max(days, 1);
   const int64_t today = EpochDay(now + utc_offset);
   const int64_t first_day = today - days + 1;
   std::vector<DayRow> rows(static_cast<size_t>(days));
-  for (const RunRecord& run : runs) {
+  for (const StoredRun& run : runs) {
     const int64_t day = EpochDay(run.time + utc_offset);
     if (day < first_day || day > today) continue;
     DayRow& row = rows[static_cast<size_t>(day - first_day)];
@@ -160,7 +160,7 @@ Status LoadStatsReport(StateStore& store, int64_t now, int days, int64_t utc_off
   // From a day before the first, so that any offset finds all its rows;
   // StatsReport keeps only the days asked for.
   const int64_t since = (EpochDay(now) - std::max(days, 1) - 1) * 86400;
-  std::vector<RunRecord> runs;
+  std::vector<StoredRun> runs;
   std::vector<RemovalRecord> removals;
   Status status = store.RunsSince(since, &runs);
   if (status.ok()) status = store.RemovalsSince(since, &removals);

@@ -23,7 +23,7 @@ namespace js {
 
 constexpr int kStatsReportWidth = 80;
 
-std::vector<std::string> StatsReport(const std::vector<RunRecord>& runs,
+std::vector<std::string> StatsReport(const std::vector<StoredRun>& runs,
                                      const std::vector<RemovalRecord>& removals, int64_t now,
                                      int days = 7, int64_t utc_offset = 0);
 

@@ -28,6 +28,12 @@ TEST(CommandLine, TakesOptionsBeforeTheMask) {
   EXPECT_FALSE(cl.check);
   EXPECT_EQ(cl.params, (std::vector<std::string>{"/mail/*.*", "/inbound"}));
 
+  ASSERT_TRUE(ParseCommandLine({"--stats", "--days", "30"}, &cl, &problems));
+  EXPECT_TRUE(cl.stats);
+  EXPECT_EQ(cl.stats_days, 30);
+  ASSERT_TRUE(ParseCommandLine({"--stats"}, &cl, &problems));
+  EXPECT_EQ(cl.stats_days, 7);
+
   ASSERT_TRUE(ParseCommandLine({"--check"}, &cl, &problems));
   EXPECT_TRUE(cl.check);
   EXPECT_TRUE(cl.params.empty());
@@ -60,6 +66,12 @@ TEST(CommandLine, RefusesWordsThatCannotBeMeant) {
       {{"--home"}, "option --home needs a value"},
       {{"--explain"}, "--explain needs the packets or bundles"},
       {{"--explain", "--check", "a.pkt"}, "--explain goes with neither"},
+      {{"--days", "3"}, "--days goes with --stats"},
+      {{"--stats", "--days", "0"}, "--days needs a number of days from 1 to 3660: 0"},
+      {{"--stats", "--days", "7x"}, "--days needs a number"},
+      {{"--stats", "--days", "99999"}, "--days needs a number"},
+      {{"--stats", "/m/*.*"}, "--stats takes no mask"},
+      {{"--stats", "--check"}, "--stats takes no mask"},
   };
   for (const Case& c : cases) {
     CommandLine cl;
@@ -132,6 +144,8 @@ TEST(CheckReport, ProblemsWithLineNumbersThenTableCounts) {
       "KEEPFROM          0 of 100000",
       "KEEPADDR          0 of 100000",
       "KEEPAREA          0 of 100000",
+      "FLOODLIMIT        0 of 1000",
+      "CROSSPOST         0 of 1000",
       "/etc/js.cfg: 2 lines not taken as written",
   };
   EXPECT_EQ(lines, expected);

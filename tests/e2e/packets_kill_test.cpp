@@ -31,8 +31,9 @@ struct Mail {
 };
 
 // Packets of messages, every third one spam.  Each message carries a
-// unique subject, so its bytes occur exactly once.
-Mail MakeMail(int packet_count, int messages_per_packet) {
+// unique subject, so its bytes occur exactly once.  echomail: each is
+// echomail with an origin, which the flood rules count in JUNKSIFT.DB.
+Mail MakeMail(int packet_count, int messages_per_packet, bool echomail = false) {
   Mail mail;
   for (int p = 0; p < packet_count; ++p) {
     std::vector<PktMessage> ms;
@@ -40,6 +41,10 @@ Mail MakeMail(int packet_count, int messages_per_packet) {
       PktMessage m;
       m.subject = "Message " + std::to_string(p) + "-" + std::to_string(i);
       m.text = std::string(200 + 37 * i, 'a' + char(i % 26)) + "\r";
+      if (echomail) {
+        m.text = "AREA:KILL.TEST\r\x01MSGID: 2:5020/" + std::to_string(i) + " " +
+                 std::to_string(p) + "\r" + m.text;
+      }
       const bool spam = i % 3 == 1;
       m.from = spam ? "Spammer" : "Friend";
       (spam ? mail.spam : mail.ham).push_back(PackedMessageBytes(m));
@@ -99,10 +104,11 @@ void LayOutMail(ProgramDir& prog, const Mail& mail) {
 
 // Kills runs over the mail at random moments; checks each time that no
 // message is lost and that a run to the end then finishes the work.
-void KillRuns(const Mail& mail) {
+// config: lines after the KILLFROM rule.
+void KillRuns(const Mail& mail, const std::string& config = "") {
   MemoryTempDir in_memory;
   ProgramDir prog;
-  prog.WriteConfig("KILLFROM B Spammer\r\n");
+  prog.WriteConfig("KILLFROM B Spammer\r\n" + config);
 
   // How long a whole run takes here.
   LayOutMail(prog, mail);
@@ -144,6 +150,10 @@ void KillRuns(const Mail& mail) {
     // before or after the scripts, the sync or the renames).  Nothing
     // filed is overwritten; a spam packet the kill cut short is completed.
     ASSERT_EQ(WaitExit(Start(prog)), 0) << "round " << round;
+    // The store the kill left (a batch behind at worst) opens as it is.
+    const std::string log = TempDir::ReadFile(prog.prog("JUNKSIFT.LOG"));
+    ASSERT_EQ(log.find("JUNKSIFT.DB was damaged"), std::string::npos) << "round " << round;
+    ASSERT_EQ(log.find("JUNKSIFT.DB not"), std::string::npos) << "round " << round;
     const std::string after = AllOf(prog.Path("mail"));
     const auto archive = SpamPackets(prog);
     for (const std::string& m : mail.ham) ASSERT_NE(after.find(m), std::string::npos);
@@ -165,6 +175,13 @@ TEST(PacketsKill, SigkillAtAnyMomentLosesNoMessage) { KillRuns(MakeMail(24, 30))
 // 600 packets of 6 messages: full batches of 256 are synced while the next
 // packets are filtered and renamed a batch later.
 TEST(PacketsKill, SigkillWhileBatchesOverlapLosesNoMessage) { KillRuns(MakeMail(600, 6)); }
+
+// Echomail under flood rules that never remove: JUNKSIFT.DB is written at
+// every commit, and a kill at any moment of it costs no mail and leaves a
+// store the next run opens.
+TEST(PacketsKill, SigkillWithFloodRulesLosesNoMessageAndLeavesAStoreThatOpens) {
+  KillRuns(MakeMail(300, 6, true), "FLOODLIMIT 1000000 24\r\nCROSSPOST 1000 24\r\n");
+}
 
 }  // namespace
 }  // namespace js::testing

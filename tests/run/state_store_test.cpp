@@ -79,8 +79,8 @@ void Post(StateStore& store, std::string_view origin, std::string_view area, uin
   ASSERT_TRUE(store.CommitBatch().ok());
 }
 
-RunRecord RunRow(int64_t time, int64_t seen) {
-  RunRecord run;
+StoredRun RunRow(int64_t time, int64_t seen) {
+  StoredRun run;
   run.time = time;
   run.mask = "*.*";
   run.seen = seen;
@@ -136,16 +136,16 @@ TEST(StateStore, CountsAcrossRunsSlideWithTheClock) {
     ASSERT_TRUE(store->BeginBatch().ok());
     ASSERT_TRUE(store->RecordRun(RunRow(third, 0)).ok());
     ASSERT_TRUE(store->CommitBatch().ok());
-    std::vector<RunRecord> runs;
+    std::vector<StoredRun> runs;
     ASSERT_TRUE(store->RunsSince(0, &runs).ok());
     EXPECT_EQ(runs,
-              (std::vector<RunRecord>{RunRow(kStart, 5), RunRow(second, 3), RunRow(third, 0)}));
+              (std::vector<StoredRun>{RunRow(kStart, 5), RunRow(second, 3), RunRow(third, 0)}));
   }
   // 90 days after the second run the first two run rows are gone.
   auto store = MustOpen(path, second + 90 * kDay + 1, retention);
-  std::vector<RunRecord> runs;
+  std::vector<StoredRun> runs;
   ASSERT_TRUE(store->RunsSince(0, &runs).ok());
-  EXPECT_EQ(runs, std::vector<RunRecord>{RunRow(third, 0)});
+  EXPECT_EQ(runs, std::vector<StoredRun>{RunRow(third, 0)});
 }
 
 TEST(StateStore, RemovalRowsComeBackAsWrittenAndAgeOut) {

@@ -20,8 +20,8 @@ constexpr int64_t kDay = 86400;
 constexpr int64_t kNow = 1797589800;
 constexpr int64_t kToday = kNow - 10 * 3600 - 30 * 60;  // its midnight
 
-RunRecord RunAt(int64_t time, int64_t seen, std::vector<int64_t> removed, int64_t kept) {
-  RunRecord run;
+StoredRun RunAt(int64_t time, int64_t seen, std::vector<int64_t> removed, int64_t kept) {
+  StoredRun run;
   run.time = time;
   run.seen = seen;
   for (size_t k = 0; k < removed.size(); ++k) run.removed[k] = removed[k];
@@ -35,7 +35,7 @@ RemovalRecord RemovalAt(int64_t time, int line, std::string rule, std::string or
 }
 
 TEST(StatsReport, TableAndBarsPerLocalDay) {
-  const std::vector<RunRecord> runs = {
+  const std::vector<StoredRun> runs = {
       RunAt(kToday - 5 * kDay, 999, {9, 9, 9, 9, 9}, 954),       // before the 3 days
       RunAt(kToday - 2 * kDay + 60, 100, {1, 2, 3, 4, 10}, 80),  // 20 removed
       RunAt(kToday - 2 * kDay + 7200, 50, {0, 0, 0, 0, 0}, 50),
