@@ -10,7 +10,7 @@ namespace js {
 
 namespace {
 
-constexpr std::array<OptionSpec, 9> kOptions = {{
+constexpr std::array<OptionSpec, 11> kOptions = {{
     {"--help", false, "-h"},
     {"--version", false, {}},
     {"--home", true, {}},

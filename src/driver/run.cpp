@@ -599,8 +599,6 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   console.SetQuiet(cl.quiet);
   if (cl.check) return CheckConfiguration(host, FindPlace(host, cl));
   if (cl.explain) return ExplainConfigured(host, FindPlace(host, cl), cl);
-}
-
   if (cl.stats) return ShowStatistics(host, cl, FindPlace(host, cl));
   if (args.empty()) {  // no word at all: the banner and the usage text
     WriteBanner(console);

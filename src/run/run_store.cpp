@@ -5,7 +5,7 @@
 #include "ftn/ftn_address.h"
 #include "platform/sqlite_db.h"
 #include "rules/text_fingerprint.h"
-#include "support/text.h"
+#include "support/upper_case.h"
 
 namespace js {
 
