@@ -25,8 +25,8 @@
 #include "run/run_recovery.h"
 #include "run/run_settings.h"
 #include "run/run_store.h"
-#include "run/stats_report.h"
 #include "run/spam_store.h"
+#include "run/stats_report.h"
 #include "support/dirs.h"
 #include "support/number_text.h"
 #include "support/paths.h"
@@ -492,7 +492,7 @@ int CheckConfiguration(Host& host, const Place& place) {
   if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
   KillRules rules;
   (void)ReadFloodRules(config, &problems);  // FLOODLIMIT and CROSSPOST lines that do not read
-  if (config.CharsetsNamed()) {  // rules the character sets cannot hold
+  if (config.CharsetsNamed()) {             // rules the character sets cannot hold
     rules.Build(config);
     problems.insert(problems.end(), rules.problems().begin(), rules.problems().end());
   }

@@ -66,8 +66,8 @@ void NoteRemoval(RunStore& store, const PacketJob& job, const PackedMessage& mes
   const RuleRef* address_rule =
       address.origin_rule != nullptr ? address.origin_rule : address.destination_rule;
   if (flood != nullptr) {
-    removal.kind = flood->kind == FloodRemoval::Kind::kFlood ? RemovalKind::kFlood
-                                                             : RemovalKind::kCrossPost;
+    removal.kind =
+        flood->kind == FloodRemoval::Kind::kFlood ? RemovalKind::kFlood : RemovalKind::kCrossPost;
     removal.config_line = flood->config_line;
     removal.rule = flood->rule;
   } else {
@@ -194,9 +194,9 @@ void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHando
   // Every echomail message counts for the flood rules, whatever else
   // decides it; they remove only what nothing else removes or keeps.
   const std::optional<FloodRemoval> flood =
-      record.store == nullptr ? std::nullopt
-                              : record.store->CheckFlood(settings, message, match,
-                                                         ZonesOf(job.header));
+      record.store == nullptr
+          ? std::nullopt
+          : record.store->CheckFlood(settings, message, match, ZonesOf(job.header));
   if (rules.empty()) {  // the kill tables alone decide
     if (match.any()) {
       HandleMatch(host, settings, inbound, record, job, archive, k, message, match);

@@ -11,8 +11,8 @@
 
 #include "config/config.h"
 #include "platform/status.h"
-#include "rules/kill_rules.h"
 #include "rules/flood_rules.h"
+#include "rules/kill_rules.h"
 #include "rules/message_rules.h"
 
 namespace js {

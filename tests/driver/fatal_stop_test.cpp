@@ -91,8 +91,8 @@ TEST(FatalStop, KilledDuringTheCommitLeavesTheRunMarker) {
       ::testing::KilledBySignal(SIGKILL), "");
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(dir.Exists(std::string("home/") + kRunMarkerName));
-  EXPECT_EQ(dir.Read("out/00000002.pkt"), MakePacket({Message("Friend", "00000002.pkt"),
-                                                      Message("Spammer", "00000002.pkt")}));
+  EXPECT_EQ(dir.Read("out/00000002.pkt"),
+            MakePacket({Message("Friend", "00000002.pkt"), Message("Spammer", "00000002.pkt")}));
 }
 
 }  // namespace
