@@ -228,6 +228,14 @@ std::string RuleCutNoted(const std::string& upper, const std::string& written, s
   return Cut(upper, max);
 }
 
+// True (and said) when a rule table holds all the rules it may.
+bool TableFull(size_t rules, const KeywordRow& row, ConfigProblems* problems) {
+  if (rules < row.capacity) return false;
+  problems->push_back(std::string(row.keyword) + " table full (" + std::to_string(row.capacity) +
+                      " rules): line dropped");
+  return true;
+}
+
 // A rule line of a kRule keyword.  A kind whose rules cannot be without
 // text (no empty_text_matches) needs a word after its scope word.
 void AppendRule(std::string_view line, const std::string& second, const KeywordRow& row,
@@ -238,11 +246,7 @@ void AppendRule(std::string_view line, const std::string& second, const KeywordR
     problems->push_back(keyword + " without text: line dropped");
     return;
   }
-  if (rules->size() >= row.capacity) {
-    problems->push_back(keyword + " table full (" + std::to_string(row.capacity) +
-                        " rules): line dropped");
-    return;
-  }
+  if (TableFull(rules->size(), row, problems)) return;
   const RuleScope scope = ScopeOf(second);
   const std::string text = RuleText(line);
   const std::string written = WrittenRuleText(line);
@@ -277,11 +281,7 @@ void AppendAllowRule(std::string_view line, const KeywordRow& row, const Configu
     problems->push_back(keyword + " without text: line dropped");
     return;
   }
-  if (rules->size() >= row.capacity) {
-    problems->push_back(keyword + " table full (" + std::to_string(row.capacity) +
-                        " rules): line dropped");
-    return;
-  }
+  if (TableFull(rules->size(), row, problems)) return;
   rules->push_back(
       TextRule{kScopeBoth,
                RuleCutNoted(UpCaseText(written), written, row.max_length, "text", config, problems),
@@ -290,11 +290,7 @@ void AppendAllowRule(std::string_view line, const KeywordRow& row, const Configu
 
 void ApplyAreaKill(std::string_view line, const KeywordRow& row, const Configuration& config,
                    int line_number, std::vector<AreaRule>* table, ConfigProblems* problems) {
-  if (table->size() >= row.capacity) {
-    problems->push_back(std::string(row.keyword) + " table full (" + std::to_string(row.capacity) +
-                        " rules): line dropped");
-    return;
-  }
+  if (TableFull(table->size(), row, problems)) return;
   const std::string r = RestAfterFirstWord(line);
   AreaRule rule;
   rule.area_written = r.substr(0, r.find(' '));

@@ -27,6 +27,7 @@
 #include "run/run_store.h"
 #include "run/spam_store.h"
 #include "run/stats_report.h"
+#include "support/civil_time.h"
 #include "support/dirs.h"
 #include "support/number_text.h"
 #include "support/paths.h"
@@ -479,17 +480,25 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   return record.outcome.ExitStatus(host.StopSignal());
 }
 
+// For --check and --explain: the home entered (relative paths are taken
+// from there) and its configuration read; false when either failed, said
+// on the screen.
+bool ReadHomeConfiguration(Host& host, const Place& place, Configuration* config,
+                           std::vector<ConfigProblem>* problems) {
+  if (!host.ChangeDir(place.home.dir).ok()) {
+    WriteProblem(host.console(), NoHomeLines(place));
+    return false;
+  }
+  return ReadConfigurationOrSay(host, place, {}, config, problems);
+}
+
 // junksift --check: the configuration's lines not taken and the rule
 // counts, on the screen only.
 int CheckConfiguration(Host& host, const Place& place) {
   Console& console = host.console();
-  if (!host.ChangeDir(place.home.dir).ok()) {  // relative paths are taken from there
-    WriteProblem(console, NoHomeLines(place));
-    return kExitConfiguration;
-  }
   Configuration config;
   std::vector<ConfigProblem> problems;
-  if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
+  if (!ReadHomeConfiguration(host, place, &config, &problems)) return kExitConfiguration;
   KillRules rules;
   (void)ReadFloodRules(config, &problems);  // FLOODLIMIT and CROSSPOST lines that do not read
   if (config.CharsetsNamed()) {             // rules the character sets cannot hold
@@ -511,17 +520,12 @@ int CheckConfiguration(Host& host, const Place& place) {
 // junksift --explain: the configuration's rules over the files named,
 // nothing written (driver/explain.h).
 int ExplainConfigured(Host& host, const Place& place, const CommandLine& cl) {
-  Console& console = host.console();
   std::vector<std::string> files;
   const std::string start = host.CurrentDir();
   for (const std::string& file : cl.params) files.push_back(ExpandPath(start, file));
-  if (!host.ChangeDir(place.home.dir).ok()) {  // relative paths are taken from there
-    WriteProblem(console, NoHomeLines(place));
-    return kExitConfiguration;
-  }
   Configuration config;
   std::vector<ConfigProblem> problems;
-  if (!ReadConfigurationOrSay(host, place, {}, &config, &problems)) return kExitConfiguration;
+  if (!ReadHomeConfiguration(host, place, &config, &problems)) return kExitConfiguration;
   KillRules rules;
   rules.Build(config);
   MessageRules message_rules;
@@ -529,20 +533,10 @@ int ExplainConfigured(Host& host, const Place& place, const CommandLine& cl) {
   return ExplainFiles(host, config, rules, message_rules, files, cl.verbose);
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 // Seconds east of UTC of the host's local time, to the quarter hour.
 int64_t UtcOffsetSeconds(Host& host, int64_t now) {
   const LocalTime local = host.Now();
-  const int64_t local_seconds = DaysFromCivil(local.year, local.month, local.day) * 86400 +
+  const int64_t local_seconds = EpochDayOfDate(local.year, local.month, local.day) * 86400 +
                                 local.hour * 3600 + local.minute * 60 + local.second;
   const int64_t quarter = 900;
   const int64_t offset = local_seconds - now;

@@ -8,6 +8,16 @@ int64_t EpochDay(int64_t epoch_seconds) {
   return epoch_seconds >= 0 ? epoch_seconds / 86400 : (epoch_seconds - 86399) / 86400;
 }
 
+int64_t EpochDayOfDate(int64_t year, int month, int day) {
+  // H. Hinnant's days_from_civil: 400-year eras that start on 1 March.
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yoe = year - era * 400;
+  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 CivilTime CivilTimeOf(int64_t epoch_seconds) {
   const int64_t days = EpochDay(epoch_seconds);
   const int64_t seconds = epoch_seconds - days * 86400;

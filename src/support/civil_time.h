@@ -20,6 +20,9 @@ struct CivilTime {
 CivilTime CivilTimeOf(int64_t epoch_seconds);
 // Days since 1970-01-01 of an epoch time (rounded down, before 1970 too).
 int64_t EpochDay(int64_t epoch_seconds);
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar
+// (month 1..12, day 1..31); CivilTimeOf's inverse for whole days.
+int64_t EpochDayOfDate(int64_t year, int month, int day);
 // "YYYY-MM-DD".
 std::string IsoDate(const CivilTime& t);
 // "YYYYMMDD-hhmmss".

@@ -21,7 +21,10 @@ TEST(CivilTime, DatesAcrossLeapDaysYearEndsAndBefore1970) {
       {1798761600, "20270101-000000"}, {1797589800, "20261218-103000"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CompactStamp(CivilTimeOf(c.epoch)), c.stamp) << c.epoch;
+    const CivilTime t = CivilTimeOf(c.epoch);
+    EXPECT_EQ(CompactStamp(t), c.stamp) << c.epoch;
+    // And back: the day of the date is the day of the time.
+    EXPECT_EQ(EpochDayOfDate(t.year, t.month, t.day), EpochDay(c.epoch)) << c.epoch;
   }
   EXPECT_EQ(IsoDate(CivilTimeOf(951782400)), "2000-02-29");
   EXPECT_EQ(EpochDay(-1), -1);
