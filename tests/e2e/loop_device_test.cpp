@@ -93,7 +93,8 @@ TEST(LoopDevice, CopiedImageAfterAnInboundRunHoldsEveryMessage) {
   }
 
   const std::string image = scratch.Path("fido.img");
-  ASSERT_EQ(RunCommand("truncate -s 64M " + ShellQuote(image) + " && mkfs.ext4 -q -F " +
+  // Room for a sanitizer build of the program (about 60 MB) and the mail.
+  ASSERT_EQ(RunCommand("truncate -s 256M " + ShellQuote(image) + " && mkfs.ext4 -q -F " +
                        ShellQuote(image))
                 .exit_code,
             0);
