@@ -26,9 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFileAt(const std::string& path, const std::string& bytes) {
+// False when the file could not be written whole (a full image, say).
+bool WriteFileAt(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
 }
 
 // An ext4 image mounted on a loop device; unmounted and detached at the end.
@@ -107,10 +110,10 @@ TEST(LoopDevice, CopiedImageAfterAnInboundRunHoldsEveryMessage) {
     fs::create_directories(mnt + "/mail");
     fs::create_directories(mnt + "/in");
     fs::copy_file(JUNKSIFT_BIN, mnt + "/prog/junksift");
-    WriteFileAt(mnt + "/prog/JUNKSIFT.CFG",
-                BundleConfig(ArchiverLines("ZIP", ZipKit().unpack, ZipKit().pack) + "INBOUND " +
-                             mnt + "/in\r\n"));
-    WriteFileAt(mnt + "/mail/0001F00D.MO0", StoredZip(packets));
+    ASSERT_TRUE(WriteFileAt(mnt + "/prog/JUNKSIFT.CFG",
+                            BundleConfig(ArchiverLines("ZIP", ZipKit().unpack, ZipKit().pack) +
+                                         "INBOUND " + mnt + "/in\r\n")));
+    ASSERT_TRUE(WriteFileAt(mnt + "/mail/0001F00D.MO0", StoredZip(packets)));
     // The fixture is on the device before the run, as received mail is.
     ASSERT_EQ(RunCommand("sync -f " + ShellQuote(mnt + "/mail")).exit_code, 0);
 
