@@ -45,12 +45,8 @@ class AddressAllowFilterTest : public ::testing::Test {
  protected:
   AddressAllowFilterTest() : ctx(host) {
     host.SetClock({1997, 3, 5, 14, 5, 9, 0});
-    dir.MakeDir("prog/SPAMMED");
-    dir.MakeDir("prog/TMP");
-    dir.MakeDir("mail");
+    ctx.LayOutHome(dir);
     dir.MakeDir("netmail");
-    ctx.home_dir = dir.Path("prog/");
-    ctx.work_dir = dir.Path("prog/TMP/");
     host.SetProgramDir(ctx.home_dir);
     EXPECT_TRUE(ctx.record.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG")).ok());
     ctx.record.output.CreateReport(dir.Path("prog/REPORT.TXT"));

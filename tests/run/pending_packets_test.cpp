@@ -48,11 +48,7 @@ class OrderHost : public testing::FaultHost {
 class PendingTest : public ::testing::Test {
  protected:
   PendingTest() : ctx(host) {
-    dir.MakeDir("prog/SPAMMED");
-    dir.MakeDir("prog/TMP");
-    dir.MakeDir("mail");
-    ctx.home_dir = dir.Path("prog/");
-    ctx.work_dir = dir.Path("prog/TMP/");
+    ctx.LayOutHome(dir);
     host.SetProgramDir(ctx.home_dir);
     ctx.config.kill_from.push_back({kScopeBoth, "SPAMMER"});
   }

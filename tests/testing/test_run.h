@@ -20,6 +20,7 @@
 #include "run/run_record.h"
 #include "run/run_settings.h"
 #include "run/spam_store.h"
+#include "testing/temp_dir.h"
 
 namespace js::testing {
 
@@ -44,6 +45,16 @@ class TestRun {
     Status status = builder.Build(&settings_);
     if (!status.ok()) std::abort();  // a test's directory without its "/"
     return *settings_;
+  }
+
+  // The home prog/ (with SPAMMED and TMP) and the mail directory mail/ made
+  // in dir, and the run's home and work directories pointed at them.
+  void LayOutHome(const TempDir& dir) {
+    dir.MakeDir("prog/SPAMMED");
+    dir.MakeDir("prog/TMP");
+    dir.MakeDir("mail");
+    home_dir = dir.Path("prog/");
+    work_dir = dir.Path("prog/TMP/");
   }
 
   // Inbound mode as the configuration says at the first use, then as the
