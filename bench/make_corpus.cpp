@@ -23,7 +23,16 @@
 // program's own rule tests: ham that happens to match is written again, so
 // "spam" is exactly the number of messages a run must remove.
 //
-// Usage: make_corpus OUT_DIR [--mb N] [--seed N] [--charset SET]
+// With --every-kind the configuration also holds rules of every other
+// kind (AREAKILL, KILLKLUDGE, KILLADDR, KILLTOADDR, KEEPFROM, KEEPADDR,
+// KEEPAREA), and about 4 % more messages are planted for them: hits of
+// each kind, alone and with a KILLTEXT phrase, spam an allow rule keeps,
+// spam in a KEEPAREA area, a mail robot's spam (kept unless a KILLKLUDGE
+// rule hits it too) and netmail without INTL whose origin comes from the
+// packet header.  "spam" then counts what a run removes of them.  Without
+// the option the corpus is the same bytes as before it existed.
+//
+// Usage: make_corpus OUT_DIR [--mb N] [--seed N] [--charset SET] [--every-kind]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +48,9 @@
 #include "config/config.h"
 #include "config/config_reader.h"
 #include "ftn/packed_message.h"
+#include "ftn/message_addresses.h"
 #include "rules/kill_rules.h"
+#include "rules/message_rules.h"
 #include "rules/rules.h"
 #include "support/charset.h"
 #include "support/upper_case.h"
@@ -313,6 +324,40 @@ void WriteConfig(const Rules& rules, const MailSet& set, const std::string& path
   }
 }
 
+// The rules of every other kind (--every-kind).  Their nets lie outside
+// those of the ham (450 to 5099), so only planted messages meet them.
+const char* const kAreaKillArea = "BBS_ADS";
+const char* const kAreaKillName = "Board Advertiser";
+const char* const kKludgeKills[] = {"PID: SpamMaster 2.0", "PID: BulkPoster 1.1",
+                                    "PID: NetBlaster 3"};
+const char* const kKludgeKillScopes[] = {"B", "E", "N"};
+const char* const kKeepFromName = "Friendly Sysop";
+const char* const kRobotName = "AreaFix";  // a protected sender
+constexpr unsigned kKillNetEcho = 9001, kKillNetNetmail = 9002, kKeepNet = 9003,
+                   kKillToNet = 9004, kKillPointNet = 9005;
+
+void WriteEveryKindRules(const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << "AREAKILL " << kAreaKillArea << ' ' << kAreaKillName << "\r\n";
+  for (size_t i = 0; i < std::size(kKludgeKills); ++i)
+    out << "KILLKLUDGE " << kKludgeKillScopes[i] << ' ' << kKludgeKills[i] << "\r\n";
+  out << "KILLADDR E 2:" << kKillNetEcho << "/*\r\n";
+  out << "KILLADDR N 2:" << kKillNetNetmail << "/*\r\n";
+  out << "KILLADDR B 2:" << kKillPointNet << "/1.*\r\n";
+  out << "KILLADDR B 2:" << kKeepNet << "/5\r\n";  // kept all the same by KEEPADDR
+  out << "KILLTOADDR N 1:" << kKillToNet << "/*\r\n";
+  out << "KILLTOADDR N 2:" << kKillToNet << "/1\r\n";
+  out << "KEEPFROM " << kKeepFromName << "\r\n";
+  out << "KEEPADDR 2:" << kKeepNet << "/*\r\n";
+  out << "KEEPAREA LOCAL.*\r\n";
+}
+
+// The planted messages of the other kinds.
+enum class Extra {
+  kNone, kAreaKill, kKludgeKill, kKillAddrEcho, kKillAddrNetmail, kKillAddrPoint, kKillToAddr,
+  kNoIntl, kKeepFrom, kKeepAddr, kKeepArea, kRobot, kCount
+};
+
 void Put16(std::string& out, unsigned v) {
   out += static_cast<char>(v & 0xFF);
   out += static_cast<char>((v >> 8) & 0xFF);
@@ -337,14 +382,16 @@ std::string Hex8(uint64_t v) {
 class Generator {
  public:
   // config: the rules as the program reads them from the written file.
-  Generator(uint64_t seed, const Rules& rules, const MailSet& set, const js::Configuration& config)
-      : rng_(seed), rules_(rules) {
+  Generator(uint64_t seed, const Rules& rules, const MailSet& set, const js::Configuration& config,
+            bool every_kind)
+      : rng_(seed), rules_(rules), every_kind_(every_kind) {
     english_ = Words(kEnglish);
     russian_ = Words(kRussian, &set);
     european_ = Words(kEuropean, &set);
     if (european_.empty()) european_ = english_;  // a Cyrillic set
     if (set.named()) chrs_ = "\x01" "CHRS: " + set.Name() + (set.Name() == "UTF-8" ? " 4\r" : " 2\r");
     kill_rules_.Build(config);
+    message_rules_.Build(config, &kill_rules_);
   }
 
   // One packet of n messages; counts what it wrote.
@@ -426,6 +473,19 @@ class Generator {
     body.insert(at, variant + "\r");
   }
 
+  // Plants a KILLTEXT phrase admitted for this kind of message.
+  void PlantPhrase(std::string& body, bool echo) {
+    for (;;) {
+      size_t k = rng_.Below(rules_.phrases.size());
+      js::RuleScope s = rules_.config.kill_text[k].scope;
+      if (rules_.planted[k] &&
+          (s == js::kScopeBoth || s == (echo ? js::kScopeEchomail : js::kScopeNetmail))) {
+        Plant(body, *rules_.planted[k]);
+        return;
+      }
+    }
+  }
+
   std::string Message(const Address& pkt_from, const Address& pkt_to) {
     for (int attempt = 0;; ++attempt) {
       if (attempt == 50) {
@@ -435,19 +495,30 @@ class Generator {
       bool planted = false;
       js::PackedMessage m;
       std::string bytes = Compose(pkt_from, pkt_to, &m, &planted);
-      js::MatchResult r = kill_rules_.Test(m);
-      if (r.any() && !planted) continue;  // ham hit a rule by accident: write it again
+      const js::MatchResult r = kill_rules_.Test(m);
+      const js::MessageDecision d = message_rules_.Decide(m, r, js::PacketZones{2, 2});
+      // Ham that hit a rule by accident: write it again.
+      if ((r.any() || d.address.any()) && !planted) continue;
       ++messages;
-      if (r.any()) ++spam;
+      if (d.remove && (r.kludge || !js::IsProtectedSender(m.from_name))) ++spam;
       return bytes;
     }
   }
 
   std::string Compose(const Address& pkt_from, const Address& pkt_to, js::PackedMessage* m,
                       bool* planted) {
-    const bool echo = rng_.Percent(85);
+    Extra extra = Extra::kNone;
+    if (every_kind_ && rng_.Percent(4))
+      extra = static_cast<Extra>(1 + rng_.Below(static_cast<size_t>(Extra::kCount) - 1));
+    bool echo = rng_.Percent(85);
+    if (extra == Extra::kAreaKill || extra == Extra::kKillAddrEcho || extra == Extra::kKeepArea)
+      echo = true;
+    if (extra == Extra::kKillAddrNetmail || extra == Extra::kKillToAddr || extra == Extra::kNoIntl)
+      echo = false;
     const size_t area_index = rng_.Below(std::size(kAreas));
-    const std::string area = kAreas[area_index];
+    std::string area = kAreas[area_index];
+    if (extra == Extra::kAreaKill) area = kAreaKillArea;
+    if (extra == Extra::kKeepArea) area = "LOCAL.SPAMTEST";
     int language = 0;
     if (area.rfind("RU.", 0) == 0 || area.rfind("SU.", 0) == 0 || area.rfind("R50", 0) == 0) language = 1;
     else if (area.rfind("DE.", 0) == 0 || area.rfind("FR.", 0) == 0) language = 2;
@@ -459,10 +530,24 @@ class Generator {
     Address dest{rng_.Percent(70) ? 2u : 1u, static_cast<unsigned>(rng_.Between(100, 5099)),
                  static_cast<unsigned>(rng_.Between(1, 999)),
                  rng_.Percent(20) ? static_cast<unsigned>(rng_.Between(1, 30)) : 0u};
+    switch (extra) {
+      case Extra::kKillAddrEcho: orig = {2, kKillNetEcho, orig.node, orig.point}; break;
+      case Extra::kKillAddrNetmail:
+      case Extra::kNoIntl: orig = {2, kKillNetNetmail, orig.node, orig.point}; break;
+      case Extra::kKillAddrPoint: orig = {2, kKillPointNet, 1, 1 + orig.node % 30}; break;
+      case Extra::kKeepAddr: orig = {2, kKeepNet, 1 + orig.node % 9, orig.point}; break;
+      case Extra::kKillToAddr:
+        dest = orig.node % 2 ? Address{1, kKillToNet, dest.node, 0} : Address{2, kKillToNet, 1, 0};
+        break;
+      default: break;
+    }
 
     m->from_name = Name();
     m->to_name = echo && rng_.Percent(40) ? "All" : Name();
     m->subject = kSubjects[rng_.Below(std::size(kSubjects))];
+    if (extra == Extra::kAreaKill) m->from_name = kAreaKillName;
+    if (extra == Extra::kKeepFrom) m->from_name = kKeepFromName;
+    if (extra == Extra::kRobot) m->from_name = kRobotName;
 
     // Size: most 1-3 KB, some 0.1-1 KB, a few 3-8 KB.
     size_t r = rng_.Below(100);
@@ -476,12 +561,24 @@ class Generator {
       text += "\x01MSGID: " + AddressText(orig) + " " + Hex8(id) + "\r";
       if (rng_.Percent(50)) text += "\x01REPLY: " + AddressText(dest) + " " + Hex8(id >> 32) + "\r";
     } else {
-      text += "\x01INTL " + AddressText(dest, false) + " " + AddressText(orig, false) + "\r";
+      if (extra != Extra::kNoIntl)
+        text += "\x01INTL " + AddressText(dest, false) + " " + AddressText(orig, false) + "\r";
       if (dest.point != 0) text += "\x01TOPT " + std::to_string(dest.point) + "\r";
       if (orig.point != 0) text += "\x01FMPT " + std::to_string(orig.point) + "\r";
       text += "\x01MSGID: " + AddressText(orig) + " " + Hex8(id) + "\r";
     }
     text += "\x01PID: " + std::string(kPids[rng_.Below(std::size(kPids))]) + "\r";
+    if (extra == Extra::kKludgeKill || (extra == Extra::kRobot && rng_.Percent(50))) {
+      // A KILLKLUDGE rule admitted for this kind of message.
+      for (;;) {
+        const size_t k = rng_.Below(std::size(kKludgeKills));
+        const char scope = kKludgeKillScopes[k][0];
+        if (scope == 'B' || scope == (echo ? 'E' : 'N')) {
+          text += "\x01" + std::string(kKludgeKills[k]) + "\r";
+          break;
+        }
+      }
+    }
     if (!chrs_.empty()) {
       if (language != 0) text += chrs_;
     } else if (language == 1) {
@@ -493,19 +590,17 @@ class Generator {
 
     std::string body = Body(size > text.size() + 200 ? size - text.size() - 200 : 60, language);
     *planted = rng_.Percent(6);
-    if (*planted) {
+    if (extra != Extra::kNone) {
+      // Allow rules and robots meet spam; the other kinds are spam alone or
+      // with a phrase as well.
+      const bool keeps = extra == Extra::kKeepFrom || extra == Extra::kKeepAddr ||
+                         extra == Extra::kKeepArea || extra == Extra::kRobot;
+      if (keeps || rng_.Percent(30)) PlantPhrase(body, echo);
+      *planted = true;
+    } else if (*planted) {
       size_t kind = rng_.Below(100);
       if (kind < 70) {
-        // A phrase admitted for this kind of message.
-        for (;;) {
-          size_t k = rng_.Below(rules_.phrases.size());
-          js::RuleScope s = rules_.config.kill_text[k].scope;
-          if (rules_.planted[k] &&
-              (s == js::kScopeBoth || s == (echo ? js::kScopeEchomail : js::kScopeNetmail))) {
-            Plant(body, *rules_.planted[k]);
-            break;
-          }
-        }
+        PlantPhrase(body, echo);
       } else {
         const js::RuleScope admitted = echo ? js::kScopeEchomail : js::kScopeNetmail;
         auto pick = [&](const std::vector<js::TextRule>& table) {
@@ -555,6 +650,13 @@ class Generator {
     m->text = text;
     m->text += '\0';
 
+    // The head as a run reads it: a netmail's origin may come from it.
+    m->header.type = 2;
+    m->header.orig_node = static_cast<uint16_t>(orig.node);
+    m->header.dest_node = static_cast<uint16_t>(dest.node);
+    m->header.orig_net = static_cast<uint16_t>(orig.net);
+    m->header.dest_net = static_cast<uint16_t>(dest.net);
+    m->header.attribute = echo ? 0 : 0x0001;
     std::string out;
     Put16(out, 2);
     Put16(out, orig.node); Put16(out, dest.node);
@@ -579,7 +681,9 @@ class Generator {
 
   Random rng_;
   const Rules& rules_;
+  bool every_kind_;
   js::KillRules kill_rules_;
+  js::MessageRules message_rules_;
   std::string chrs_;  // the CHRS kludge of every non-English text, naming --charset
   std::vector<std::string> english_, russian_, european_;
 };
@@ -588,19 +692,30 @@ class Generator {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_corpus OUT_DIR [--mb N] [--seed N] [--charset SET]\n");
+    std::fprintf(stderr,
+                 "usage: make_corpus OUT_DIR [--mb N] [--seed N] [--charset SET] [--every-kind]\n");
     return 2;
   }
   const std::string out_dir = argv[1];
   uint64_t megabytes = 200, seed = 1;
   MailSet set;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--mb") == 0) megabytes = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
-    else if (std::strcmp(argv[i], "--charset") == 0) {
-      std::optional<js::Charset> named = js::CharsetByName(argv[i + 1]);
+  bool every_kind = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--every-kind") {
+      every_kind = true;
+      continue;
+    }
+    if (i + 1 == argc) break;
+    const char* value = argv[++i];
+    if (option == "--mb") {
+      megabytes = std::strtoull(value, nullptr, 10);
+    } else if (option == "--seed") {
+      seed = std::strtoull(value, nullptr, 10);
+    } else if (option == "--charset") {
+      std::optional<js::Charset> named = js::CharsetByName(value);
       if (!named || !js::CharsetCodec::Load(*named)) {
-        std::fprintf(stderr, "make_corpus: unknown character set %s\n", argv[i + 1]);
+        std::fprintf(stderr, "make_corpus: unknown character set %s\n", value);
         return 2;
       }
       set = MailSet(*named);
@@ -611,6 +726,7 @@ int main(int argc, char** argv) {
   Random rule_rng(seed * 7919 + 1);
   const Rules rules = MakeRules(rule_rng, set);
   WriteConfig(rules, set, out_dir + "/JUNKSIFT.CFG");
+  if (every_kind) WriteEveryKindRules(out_dir + "/JUNKSIFT.CFG");
   {
     // For grep: the phrases as they stand in the mail.
     std::ofstream phrases(out_dir + "/phrases.txt", std::ios::binary);
@@ -629,7 +745,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  Generator gen(seed, rules, set, config);
+  Generator gen(seed, rules, set, config, every_kind);
   Random pkt_rng(seed * 104729 + 3);
   const uint64_t target = megabytes << 20;
   uint64_t written = 0;
