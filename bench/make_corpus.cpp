@@ -47,8 +47,8 @@
 
 #include "config/config.h"
 #include "config/config_reader.h"
-#include "ftn/packed_message.h"
 #include "ftn/message_addresses.h"
+#include "ftn/packed_message.h"
 #include "rules/kill_rules.h"
 #include "rules/message_rules.h"
 #include "rules/rules.h"
@@ -333,8 +333,8 @@ const char* const kKludgeKills[] = {"PID: SpamMaster 2.0", "PID: BulkPoster 1.1"
 const char* const kKludgeKillScopes[] = {"B", "E", "N"};
 const char* const kKeepFromName = "Friendly Sysop";
 const char* const kRobotName = "AreaFix";  // a protected sender
-constexpr unsigned kKillNetEcho = 9001, kKillNetNetmail = 9002, kKeepNet = 9003,
-                   kKillToNet = 9004, kKillPointNet = 9005;
+constexpr unsigned kKillNetEcho = 9001, kKillNetNetmail = 9002, kKeepNet = 9003, kKillToNet = 9004,
+                   kKillPointNet = 9005;
 
 void WriteEveryKindRules(const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -354,8 +354,19 @@ void WriteEveryKindRules(const std::string& path) {
 
 // The planted messages of the other kinds.
 enum class Extra {
-  kNone, kAreaKill, kKludgeKill, kKillAddrEcho, kKillAddrNetmail, kKillAddrPoint, kKillToAddr,
-  kNoIntl, kKeepFrom, kKeepAddr, kKeepArea, kRobot, kCount
+  kNone,
+  kAreaKill,
+  kKludgeKill,
+  kKillAddrEcho,
+  kKillAddrNetmail,
+  kKillAddrPoint,
+  kKillToAddr,
+  kNoIntl,
+  kKeepFrom,
+  kKeepAddr,
+  kKeepArea,
+  kRobot,
+  kCount
 };
 
 void Put16(std::string& out, unsigned v) {
@@ -531,15 +542,24 @@ class Generator {
                  static_cast<unsigned>(rng_.Between(1, 999)),
                  rng_.Percent(20) ? static_cast<unsigned>(rng_.Between(1, 30)) : 0u};
     switch (extra) {
-      case Extra::kKillAddrEcho: orig = {2, kKillNetEcho, orig.node, orig.point}; break;
+      case Extra::kKillAddrEcho:
+        orig = {2, kKillNetEcho, orig.node, orig.point};
+        break;
       case Extra::kKillAddrNetmail:
-      case Extra::kNoIntl: orig = {2, kKillNetNetmail, orig.node, orig.point}; break;
-      case Extra::kKillAddrPoint: orig = {2, kKillPointNet, 1, 1 + orig.node % 30}; break;
-      case Extra::kKeepAddr: orig = {2, kKeepNet, 1 + orig.node % 9, orig.point}; break;
+      case Extra::kNoIntl:
+        orig = {2, kKillNetNetmail, orig.node, orig.point};
+        break;
+      case Extra::kKillAddrPoint:
+        orig = {2, kKillPointNet, 1, 1 + orig.node % 30};
+        break;
+      case Extra::kKeepAddr:
+        orig = {2, kKeepNet, 1 + orig.node % 9, orig.point};
+        break;
       case Extra::kKillToAddr:
         dest = orig.node % 2 ? Address{1, kKillToNet, dest.node, 0} : Address{2, kKillToNet, 1, 0};
         break;
-      default: break;
+      default:
+        break;
     }
 
     m->from_name = Name();
