@@ -1,10 +1,12 @@
 #include "driver/explain.h"
 
 #include <memory>
+#include <vector>
 
 #include "bundles/archive_detect.h"
 #include "bundles/archiver_command.h"
 #include "bundles/run_archiver.h"
+#include "driver/classify.h"
 #include "filter/explain_message.h"
 #include "ftn/message_index.h"
 #include "ftn/message_reader.h"
@@ -31,8 +33,17 @@ class Explainer {
 
   void Explain(const std::string& path) {
     std::string bytes;
-    if (Status status = ReadAll(path, &bytes); !status.ok()) return Unreadable(path, status);
-    const ArchiveType type = ClassifyProbe(ProbeFromBytes(bytes));
+    if (Status status = ReadAll(path, &bytes); !status.ok()) {
+      // A directory reads as "Access denied": say what it is instead.
+      std::vector<DirEntry> entries;
+      if (host_.ListEntries(path, &entries).ok()) return NotAFile(path);
+      return Unreadable(path, status);
+    }
+    // A packet by its name is one, as a run takes it: its header may start
+    // with an archive's signature bytes (node 282 is 1A 01, ARC's).
+    const ArchiveType type = ClassifyPath(path) == MailFileKind::kPacket
+                                 ? kArchiveNone
+                                 : ClassifyProbe(ProbeFromBytes(bytes));
     if (type == kArchiveNone) return Packet(path, bytes);
     Bundle(path, type);
   }
@@ -42,6 +53,11 @@ class Explainer {
  private:
   void Unreadable(const std::string& path, const Status& status) {
     console_.WriteLine("! Cannot read " + path + ": " + ReasonText(status));
+    failed_ = true;
+  }
+
+  void NotAFile(const std::string& path) {
+    console_.WriteLine("! " + path + " is a directory: name the packets and bundles in it");
     failed_ = true;
   }
 

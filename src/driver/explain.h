@@ -8,8 +8,10 @@
 //
 // Output, on the screen only: a line "FILE" (for a bundle "FILE: PACKET"
 // per packet in it), then one line per message.  A file that cannot be
-// read or unpacked gives a "! " line and the next file is read.  Exit
-// status 0, or kExitMailLeft (4) when a file could not be read.
+// read or unpacked gives a "! " line and the next file is read; so does a
+// directory, named as one (its files are not explained: the operator
+// names them).  Exit status 0, or kExitMailLeft (4) when a file could not
+// be read.
 #pragma once
 
 #include <string>

@@ -143,5 +143,42 @@ TEST(Explain, AgreesWithARealRunAndChangesNothing) {
   EXPECT_NE(verbose.out.find("! Cannot read " + prog.Path("mail/none.pkt")), std::string::npos);
 }
 
+// A packet is taken by its name, as a run takes it, even when its header
+// starts like an archive: node 282 writes 1A 01, the signature of ARC.
+TEST(Explain, TakesAPacketByItsNameWhateverItStartsWith) {
+  ProgramDir prog;
+  prog.WriteConfig(std::string(kConfig) + "UNPACK ARC sh -c 'exit 3'\r\n");
+  prog.root().MakeDir("mail");
+  const std::string pkt = MakePacket(Corpus(40), true, PacketHeaderBytes({2, 236, 282, 0}));
+  ASSERT_EQ(pkt.substr(0, 2), "\x1A\x01");
+  prog.root().Write("mail/0000abcd.pkt", pkt);
+  const RunOutput explained = prog.Run({"--explain", prog.Path("mail/0000abcd.pkt")});
+  EXPECT_EQ(explained.exit_code, 0) << explained.out;
+  int lines = 0;
+  const std::map<int, std::string> expected = RemovedByExplain(explained.out, &lines);
+  EXPECT_EQ(lines, 40) << explained.out;
+  const RunOutput run = prog.Run({prog.Path("mail/*.pkt")});
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(RemovedByRun(prog.root().Read("prog/JUNKSIFT.LOG")), expected);
+  EXPECT_FALSE(expected.empty());
+}
+
+// A directory is named as one, not "Access denied"; the files after it
+// are still explained.
+TEST(Explain, SaysADirectoryIsOne) {
+  ProgramDir prog;
+  prog.WriteConfig(kConfig);
+  prog.root().MakeDir("mail");
+  prog.root().Write("mail/0000abcd.pkt", MakePacket(Corpus(3)));
+  const RunOutput out = prog.Run({"--explain", prog.Path("mail"), prog.Path("mail/0000abcd.pkt")});
+  EXPECT_EQ(out.exit_code, 4) << out.out;
+  EXPECT_NE(out.out.find("! " + prog.Path("mail") +
+                         " is a directory: name the packets and bundles in it\n"),
+            std::string::npos)
+      << out.out;
+  EXPECT_EQ(out.out.find("Access denied"), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("\n   3 | "), std::string::npos) << out.out;
+}
+
 }  // namespace
 }  // namespace js::testing
