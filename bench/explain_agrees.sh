@@ -2,8 +2,8 @@
 # junksift --explain against a real run over the benchmark corpus: the
 # corpus of bench/run.sh (same generator and seed) with the rules of every
 # other kind added (make_corpus --every-kind: AREAKILL, KILLKLUDGE,
-# KILLADDR, KILLTOADDR, KEEPFROM, KEEPADDR, KEEPAREA, mail robots), and a
-# quarter of its packets packed into ZIP and ARJ bundles.
+# KILLADDR, KILLTOADDR, KEEPFROM, KEEPADDR, KEEPAREA, mail robots), and
+# three of every eight packets packed into ZIP and ARJ bundles.
 #
 #   1. --explain over every packet and bundle of the mail directory; the
 #      mail directory must be the same bytes afterwards;
@@ -57,7 +57,7 @@ fi
 MESSAGES=$(awk '$1=="messages"{print $2}' "$CORPUS/expected.txt")
 SPAM=$(awk '$1=="spam"{print $2}' "$CORPUS/expected.txt")
 
-# The home and the mail directory: packets 4k+1 to 4k+3 of every 12 go
+# The home and the mail directory: the 4th to 6th packets of every 8 go
 # into one bundle (ZIP and ARJ in turn), the others stay plain packets.
 HOME_DIR=$WORK/prog
 MAIL=$WORK/mail
@@ -72,9 +72,9 @@ cp "$BUILD/junksift" "$HOME_DIR/"
 mapfile -t packets < <(cd "$CORPUS/packets" && ls)
 days=(mo tu we th fr sa su)
 bundles=0
-for ((i = 0; i < ${#packets[@]}; i += 12)); do
-  for ((j = i; j < i + 12 && j < ${#packets[@]}; ++j)); do
-    [ $(((j - i) / 3)) -eq 1 ] || cp "$CORPUS/packets/${packets[j]}" "$MAIL/"
+for ((i = 0; i < ${#packets[@]}; i += 8)); do
+  for ((j = i; j < i + 8 && j < ${#packets[@]}; ++j)); do
+    ((j - i >= 3 && j - i <= 5)) || cp "$CORPUS/packets/${packets[j]}" "$MAIL/"
   done
   group=("${packets[@]:i+3:3}")
   [ ${#group[@]} -gt 0 ] || continue
@@ -167,8 +167,8 @@ filed=$(find "$HOME_DIR/SPAMMED" -iname '*.pkt' | wc -l)
 LC_ALL=C grep -v -e $'\tno rule$' -e $'\tnot tested: KEEPAREA$' "$WORK/explained.tsv" > "$WORK/decided.tsv" || true
 faults=0
 if ! diff "$WORK/decided.tsv" "$WORK/logged.tsv" > "$WORK/disagree.diff"; then
-  echo "DISAGREE: --explain (<) and the run's log (>) differ on $(grep -c '^[<>]' "$WORK/disagree.diff") lines:" >&2
-  grep '^[<>]' "$WORK/disagree.diff" | head -20 >&2
+  echo "DISAGREE: --explain (<) and the run's log (>) differ on $(grep -a -c '^[<>]' "$WORK/disagree.diff") lines:" >&2
+  grep -a '^[<>]' "$WORK/disagree.diff" | head -20 >&2
   faults=1
 fi
 check() {  # what, got, expected
@@ -182,6 +182,20 @@ check "removed by --explain" "$removed" "$SPAM"
 check "deleted in the run's log" "$deleted" "$removed"
 check "packets in the spam archive" "$filed" "$((removed + kept_robot))"
 check "messages the run logged" "$(wc -l < "$WORK/logged.tsv")" "$((removed + kept_allow + kept_robot))"
+
+# The corpus must meet every kind of rule and decision, or agreeing says
+# little.
+for kind in KILLTEXT KILLFROM KILLTO KILLSUBJECT AREAKILL KLUDGEKILL KILLADDR KILLTOADDR; do
+  LC_ALL=C grep -q -E $'\tremoved: (.*, )?'"$kind"'( |,|$)' "$WORK/explained.tsv" ||
+    { echo "DISAGREE: no message removed by $kind" >&2; faults=1; }
+done
+for kind in KEEPFROM KEEPADDR; do
+  LC_ALL=C grep -q $'\tkept by '"$kind" "$WORK/explained.tsv" ||
+    { echo "DISAGREE: no message kept by $kind" >&2; faults=1; }
+done
+for n in "$kept_robot" "$not_tested"; do
+  [ "$n" -gt 0 ] || { echo "DISAGREE: no robot's message or none in a KEEPAREA area" >&2; faults=1; }
+done
 
 echo "corpus        $MB MB, seed $SEED: $PLAIN packets and $bundles bundles, $MESSAGES messages"
 echo "compared      $explained messages: $removed removed, $kept_allow kept by an allow rule," \
