@@ -32,6 +32,7 @@
 #
 #   bash bench/explain_agrees.sh                  # 200 MB corpus, seed 1
 #   MB=5 SEED=7 bash bench/explain_agrees.sh
+#   CHARSET=CP866 bash bench/explain_agrees.sh    # as bench/run.sh: one set
 #   BUILD=build MB=1 WORK_DIR=/tmp/x bash bench/explain_agrees.sh  # a built tree
 #
 # Exit status 0 when they agree, 1 when not, 77 when an archiver is missing.
@@ -40,6 +41,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 MB=${MB:-200}
 SEED=${SEED:-1}
+CHARSET=${CHARSET:-}
 
 for tool in zip unzip arj; do
   command -v "$tool" >/dev/null || { echo "explain_agrees: $tool is not installed" >&2; exit 77; }
@@ -59,11 +61,12 @@ compare() {
   local KIND=$1 EVERY_KIND=$2
   PASS=$WORK/$KIND
   CORPUS=$PASS/corpus
-  STAMP="mb=$MB seed=$SEED $KIND $(cksum < "$BUILD/bench/make_corpus")"
+  STAMP="mb=$MB seed=$SEED charset=$CHARSET $KIND $(cksum < "$BUILD/bench/make_corpus")"
   if [ "$(cat "$CORPUS/stamp" 2>/dev/null)" != "$STAMP" ]; then
-    echo "== $KIND: corpus (mb=$MB seed=$SEED)"
+    echo "== $KIND: corpus (mb=$MB seed=$SEED${CHARSET:+ charset=$CHARSET})"
     rm -rf "$CORPUS"
-    "$BUILD/bench/make_corpus" "$CORPUS" --mb "$MB" --seed "$SEED" ${EVERY_KIND:+--every-kind} >/dev/null
+    "$BUILD/bench/make_corpus" "$CORPUS" --mb "$MB" --seed "$SEED" ${CHARSET:+--charset "$CHARSET"} \
+      ${EVERY_KIND:+--every-kind} >/dev/null
     echo "$STAMP" > "$CORPUS/stamp"
   fi
   MESSAGES=$(awk '$1=="messages"{print $2}' "$CORPUS/expected.txt")
