@@ -137,10 +137,10 @@ TEST_F(PendingTest, AFullQueueStartsItsCommitAndIsRenamedAtTheNext) {
   EXPECT_TRUE(ctx.pending.empty());
 
   PendingPackets by_size;
-  by_size.Add(host, dir.Path("prog/TMP/JUNKSIFT.TMP"), dir.Path("mail/x.pkt"), {},
+  by_size.Add(dir.Path("prog/TMP/JUNKSIFT.TMP"), dir.Path("mail/x.pkt"), {},
               PendingPackets::kMaxBytes - 1);
   EXPECT_FALSE(by_size.Full());
-  by_size.Add(host, dir.Path("prog/TMP/JS000001.TMP"), dir.Path("mail/y.pkt"), {}, 1);
+  by_size.Add(dir.Path("prog/TMP/JS000001.TMP"), dir.Path("mail/y.pkt"), {}, 1);
   EXPECT_TRUE(by_size.Full());
 }
 
