@@ -273,7 +273,8 @@ FatalStop ProcessBundle(Host& host, const RunSettings& settings, InboundHandover
   const bool handed_over = inbound.on() && HandOverBundle(host, settings, inbound, record, spam,
                                                           journal, path, id, filings);
   if (!handed_over && bundle_changed) {
-    if (FatalStop stop = Repack(host, settings, record, spam, swap_engine, path, type); !stop.ok()) {
+    if (FatalStop stop = Repack(host, settings, record, spam, swap_engine, path, type);
+        !stop.ok()) {
       return stopped(std::move(stop));
     }
   }

@@ -71,9 +71,9 @@ namespace js {
 // once: the bundle stays as it was, the packet in hand and the node's busy
 // flags are left for the run's shutdown (they go after its commit).
 FatalStop ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
-                   RunRecord& record, SpamStore& spam, PendingPackets& pending,
-                   ReadAhead& read_ahead, BusyFlags& busy_flags, MailFiles& mail_files,
-                   HandoverJournal& journal, SwapEngine* swap_engine, const std::string& path);
+                        RunRecord& record, SpamStore& spam, PendingPackets& pending,
+                        ReadAhead& read_ahead, BusyFlags& busy_flags, MailFiles& mail_files,
+                        HandoverJournal& journal, SwapEngine* swap_engine, const std::string& path);
 
 // Empties the work directory (settings.work_dir) of every entry, whatever it
 // is, never following a link; without a NETMAIL directory the plain files

@@ -118,8 +118,7 @@ Status ReplaceDurably(Host& host, const std::string& fresh, const std::string& p
 }  // namespace
 
 FatalStop RebuildBundle(Host& host, const RunSettings& settings, Output& output,
-                        SwapEngine* swap_engine, const std::string& path, int type,
-                        bool* rebuilt) {
+                        SwapEngine* swap_engine, const std::string& path, int type, bool* rebuilt) {
   *rebuilt = false;
   const std::string& work_dir = settings.work_dir;
   if (work_dir.empty()) return {};

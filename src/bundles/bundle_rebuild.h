@@ -49,7 +49,6 @@ constexpr char kNewBundleName[] = "JUNKSIFT.NEW";
 // engine's fatal stop is returned at once, the bundle untouched, the work
 // directory as the stop found it.
 FatalStop RebuildBundle(Host& host, const RunSettings& settings, Output& output,
-                        SwapEngine* swap_engine, const std::string& path, int type,
-                        bool* rebuilt);
+                        SwapEngine* swap_engine, const std::string& path, int type, bool* rebuilt);
 
 }  // namespace js

@@ -31,6 +31,9 @@
 namespace js {
 
 struct FatalShutdown {
+  FatalShutdown(Host& h, ReadAhead& ahead, PendingPackets& queue, Output& out, BusyFlags& flags)
+      : host(h), read_ahead(ahead), pending(queue), output(out), busy_flags(flags) {}
+
   Host& host;
   ReadAhead& read_ahead;
   PendingPackets& pending;

@@ -336,7 +336,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   const RunSettings& early = builder.partial();
   // What a fatal stop shuts down (driver/fatal_shutdown.h): every return
   // with a stop goes through it.
-  FatalShutdown shutdown{host, read_ahead, pending, record.output, busy_flags};
+  FatalShutdown shutdown(host, read_ahead, pending, record.output, busy_flags);
 
   if (std::string phases; host.GetEnv("JUNKSIFT_PHASES", &phases) && !phases.empty()) {
     record.phases.Enable();

@@ -26,6 +26,9 @@ enum class PacketOutcome {
 };
 
 struct PacketResult {
+  PacketResult(PacketOutcome how = PacketOutcome::kFiltered, bool lost = false)
+      : outcome(how), removed(lost) {}
+
   PacketOutcome outcome = PacketOutcome::kFiltered;
   bool removed = false;  // messages leave the packet: its rewrite is queued
   FatalStop stop;        // set with kStopped: for the caller to pass up

@@ -227,8 +227,8 @@ FatalStop DecideAndHandle(Host& host, const RunSettings& settings, const Inbound
   }
   if (decision.kept_by != nullptr) {
     std::string area_label;
-    if (FatalStop stop = LogRemovalBlock(settings, record, job, k, message, match,
-                                         decision.address, false, &area_label);
+    if (FatalStop stop = LogRemovalBlock(settings, record, job, k, message, match, decision.address,
+                                         false, &area_label);
         !stop.ok()) {
       return stop;
     }

@@ -29,8 +29,8 @@ ReturnGuard& GuardOf(const Configuration& config, RunRecord& record) {
 
 }  // namespace
 
-FatalStop ReturnIfSafe(Host& host, const RunSettings& settings, RunRecord& record, const PacketJob& job,
-                  const PackedMessage& message) {
+FatalStop ReturnIfSafe(Host& host, const RunSettings& settings, RunRecord& record,
+                       const PacketJob& job, const PackedMessage& message) {
   const MessageAddress origin = OriginOf(message, true, ZonesOf(job.header));
   const ReturnRefusal refusal = GuardOf(settings.config, record).Check(message, origin);
   if (refusal != ReturnRefusal::kNone) {

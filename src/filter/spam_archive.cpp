@@ -222,8 +222,7 @@ void SpamArchive::AddRepackEntry(const RepackEntry& entry, const SpamFiling& fil
   store_.index.AddEntered(filing.digest, filing.number);
 }
 
-FatalStop SpamArchive::AppendScript(const char* name, const std::string& head,
-                                    std::string* text) {
+FatalStop SpamArchive::AppendScript(const char* name, const std::string& head, std::string* text) {
   if (text->empty()) return {};
   std::unique_ptr<File> file;
   if (FatalStop stop = OpenScript(name, head, &file); !stop.ok()) return stop;

@@ -596,7 +596,6 @@ class PosixHost : public Host {
   void CatchStopSignals() override { js::CatchStopSignals(); }
   int StopSignal() override { return FirstStopSignal(); }
 
-
  private:
   // *dev: the file system's device.
   Status FileSystemDescriptor(const std::string& path, int* fd, dev_t* dev) {

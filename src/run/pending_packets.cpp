@@ -169,7 +169,7 @@ Status PendingPackets::FinishSyncing(Host& host, State& state, std::string* fail
   std::vector<std::string> dirs;
   dirs.swap(state.syncing_dirs);
   if (!status.ok()) {
-    // The originals stay; so does the batch, for the exit hook to remove.
+    // The originals stay; so does the batch, for the shutdown to remove.
     state.sync_failed = true;
     state.syncing.swap(renames);
     return status;

@@ -15,7 +15,9 @@ constexpr auto kStopPoll = std::chrono::milliseconds(100);
 
 }  // namespace
 
-ReadAhead::~ReadAhead() { End(); }
+ReadAhead::~ReadAhead() {
+  End();
+}
 
 void ReadAhead::End() {
   if (!running_) return;

@@ -48,8 +48,8 @@ bool SwapEngine::PrepareSwap(const std::string& swap_file_name) {
 
 void SwapEngine::ReleaseSwap() { held_->Release(); }
 
-SwapResult SwapEngine::SwapExec(const std::string& command_line,
-                                const std::string& swap_file_name, ChildResult* child) {
+SwapResult SwapEngine::SwapExec(const std::string& command_line, const std::string& swap_file_name,
+                                ChildResult* child) {
   if (child != nullptr) *child = ChildResult{};
   if (!PrepareSwap(swap_file_name)) return {kSwapUnavailable, {}};
   SwapResult result = RunSwapped(command_line, child);

@@ -73,10 +73,13 @@ class SwapEngineTest : public ::testing::Test {
 TEST_F(SwapEngineTest, SwapFileHoldsTheImageOnlyWhileTheCommandRuns) {
   SwapEngine engine(host_, Blocks(), nullptr);
   ChildResult child;
-  int16_t result = engine.SwapExec(
-      "/bin/sh /C test -f JUNKSIFT.SWP && stat -c %a JUNKSIFT.SWP >mode.txt && "
-      "wc -c <JUNKSIFT.SWP >size.txt && exit 3",
-      "JUNKSIFT.SWP", &child).code;
+  int16_t result =
+      engine
+          .SwapExec(
+              "/bin/sh /C test -f JUNKSIFT.SWP && stat -c %a JUNKSIFT.SWP >mode.txt && "
+              "wc -c <JUNKSIFT.SWP >size.txt && exit 3",
+              "JUNKSIFT.SWP", &child)
+          .code;
 
   EXPECT_EQ(result, 0);
   EXPECT_EQ(child.start_error, kDosOk);

@@ -18,16 +18,15 @@ class BundleTestRun : public TestRun {
 
   // Every bundle test's run goes on: none meets a fatal stop.
   void Bundle(const std::string& path) {
-    const FatalStop stop = ProcessBundle(host, Settings(), Inbound(), record, spam, pending,
-                                         read_ahead, busy_flags, mail_files, journal, swap_engine,
-                                         path);
-    EXPECT_TRUE(stop.ok()) << stop.line();
+    const FatalStop stopped =
+        ProcessBundle(host, Settings(), Inbound(), record, spam, pending, read_ahead, busy_flags,
+                      mail_files, journal, swap_engine, path);
+    EXPECT_TRUE(stopped.ok()) << stopped.line();
   }
 
   bool ClearWork() {
     bool clear = false;
-    EXPECT_TRUE(
-        ClearWorkDirectory(host, Settings(), record.output, pending, journal, &clear).ok());
+    EXPECT_TRUE(ClearWorkDirectory(host, Settings(), record.output, pending, journal, &clear).ok());
     return clear;
   }
 

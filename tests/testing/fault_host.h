@@ -359,7 +359,6 @@ class FaultHost : public HostWrapper {
     return stop_signal_;
   }
 
-
  private:
   struct OpenFault {
     std::string part;
