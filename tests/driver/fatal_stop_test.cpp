@@ -4,8 +4,12 @@
 // out, removes our busy flags, then the run's marker, then the swap file,
 // and the run ends with the stop's status and line.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -263,6 +267,44 @@ TEST(FatalStop, EachStopEndsThroughTheOneShutdown) {
     }
     EXPECT_EQ(StepAt(steps, "delete JUNKSIFT.SWP") < steps.size(), c.bundle);
   }
+}
+
+// Out of memory at start-up: the run's buffers cannot be had, so the run
+// ends with status 8 and its line before anything is touched.  A memory
+// limit needs a process of its own: a child with the heap it needs kept
+// aside first, then an address-space limit the buffers do not fit under.
+TEST(FatalStop, OutOfMemoryEndsBeforeAnythingIsTouched) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator cannot run under an address-space limit";
+#endif
+  const CurrentDirKept kept;
+  TempDir dir;
+  dir.Write("home/JUNKSIFT.CFG", "KILLFROM B Spammer\r\n");
+  dir.Write("out/00000001.pkt", Original("00000001.pkt"));
+  const auto run_without_memory = [&dir] {
+    // The heap grows on the program break, and what is freed stays.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    std::free(std::malloc(16 << 20));
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(100);
+    std::fclose(statm);
+    const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (16 << 10);
+    const struct rlimit rl = {limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(101);
+    FaultHost host;
+    host.SetProgramDir(dir.Path("home/"));
+    const int status = RunJunksift(host, {dir.Path("out/*.*")});
+    std::fputs(host.recorded().err.c_str(), stderr);
+    std::_Exit(status);
+  };
+  EXPECT_EXIT(run_without_memory(),
+              ::testing::ExitedWithCode(static_cast<int>(kDosNotEnoughMemory)),
+              "^Out of memory: cannot allocate the run's buffers\\.\n$");
+  EXPECT_EQ(dir.Read("out/00000001.pkt"), Original("00000001.pkt"));
+  EXPECT_FALSE(dir.Exists("home/SPAMMED"));
+  EXPECT_FALSE(dir.Exists(std::string("home/") + kRunMarkerName));
 }
 
 // A fatal stop that dies while it commits the queued packets leaves the
