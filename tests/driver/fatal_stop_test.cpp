@@ -276,6 +276,11 @@ TEST(FatalStop, EachStopEndsThroughTheOneShutdown) {
 TEST(FatalStop, OutOfMemoryEndsBeforeAnythingIsTouched) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's allocator cannot run under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+  GTEST_SKIP() << "a sanitizer's allocator cannot run under an address-space limit";
+#endif
 #endif
   const CurrentDirKept kept;
   TempDir dir;
