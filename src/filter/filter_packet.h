@@ -26,8 +26,8 @@ enum class PacketOutcome {
 };
 
 struct PacketResult {
-  PacketResult(PacketOutcome how = PacketOutcome::kFiltered, bool lost = false)
-      : outcome(how), removed(lost) {}
+  PacketResult(PacketOutcome how = PacketOutcome::kFiltered, bool removed_any = false)
+      : outcome(how), removed(removed_any) {}
 
   PacketOutcome outcome = PacketOutcome::kFiltered;
   bool removed = false;  // messages leave the packet: its rewrite is queued
