@@ -102,32 +102,35 @@ void KeepBundle(Host& host, RunRecord& record, SpamStore& spam, const std::strin
   Withdraw(host, record, spam, spam.filed_in_file, line);
 }
 
-void Repack(Host& host, const RunSettings& settings, RunRecord& record, SpamStore& spam,
-            SwapEngine* swap_engine, const std::string& path, int type) {
+FatalStop Repack(Host& host, const RunSettings& settings, RunRecord& record, SpamStore& spam,
+                 SwapEngine* swap_engine, const std::string& path, int type) {
   const std::string& command = settings.config.pack_commands[type];
   if (command.empty()) {  // only when inbound mode ended during this bundle
     KeepBundle(host, record, spam, NotRepackedLine(type, path));
-    return;
+    return {};
   }
   record.output.LogLine(false, RepackingLine(type, path));
   // The packer writes a bundle, which the dry run's host cannot hold back.
-  if (settings.dry_run) return;
+  if (settings.dry_run) return {};
   // Until the new bundle replaces it the old one is untouched: a failure
   // leaves every message in it.
-  if (!RebuildBundle(host, settings, record.output, swap_engine, path, type)) {
-    KeepBundle(host, record, spam, RepackFailedLine(spam.filed_in_file.removed, path));
-  }
+  bool rebuilt = false;
+  FatalStop stop = RebuildBundle(host, settings, record.output, swap_engine, path, type, &rebuilt);
+  if (!stop.ok()) return stop;
+  if (!rebuilt) KeepBundle(host, record, spam, RepackFailedLine(spam.filed_in_file.removed, path));
+  return {};
 }
 
 }  // namespace
 
-bool ClearWorkDirectory(Host& host, const RunSettings& settings, Output& output,
-                        PendingPackets& pending, HandoverJournal& journal) {
+FatalStop ClearWorkDirectory(Host& host, const RunSettings& settings, Output& output,
+                             PendingPackets& pending, HandoverJournal& journal, bool* clear) {
+  *clear = false;
   const std::string& work_dir = settings.work_dir;
   // A rewritten packet waiting for its rename is settled before its
   // directory is emptied.
-  EndIfFatal(host, pending.Commit(host));
-  if (work_dir.empty()) return false;
+  if (FatalStop stop = pending.Commit(host); !stop.ok()) return stop;
+  if (work_dir.empty()) return {};
   // Which packets of the last bundle went to the inbound directory is told
   // by what is left here: settled before anything goes.
   if (!journal.on()) {
@@ -137,43 +140,53 @@ bool ClearWorkDirectory(Host& host, const RunSettings& settings, Output& output,
   }
   if (Status status = journal.Settle(host, work_dir); !status.ok()) {
     output.LogLine(false, "! Cannot settle " + journal.path() + ": " + ReasonText(status));
-    return false;
+    return {};
   }
   // Without a NETMAIL directory returned netmail is written here.
   const bool spare_messages = settings.config.netmail_dir.empty();
-  return RemoveWorkEntries(host, work_dir, [spare_messages](const DirEntry& entry) {
+  *clear = RemoveWorkEntries(host, work_dir, [spare_messages](const DirEntry& entry) {
     const std::string upper = UpCaseText(entry.name);
     return spare_messages && entry.plain && upper.size() > 4 &&
            upper.compare(upper.size() - 4, 4, ".MSG") == 0;
   });
+  return {};
 }
 
-void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
-                   RunRecord& record, SpamStore& spam, PendingPackets& pending,
-                   ReadAhead& read_ahead, BusyFlags& busy_flags, MailFiles& mail_files,
-                   HandoverJournal& journal, SwapEngine* swap_engine,
-                   const std::string& entry_path) {
+FatalStop ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
+                        RunRecord& record, SpamStore& spam, PendingPackets& pending,
+                        ReadAhead& read_ahead, BusyFlags& busy_flags, MailFiles& mail_files,
+                        HandoverJournal& journal, SwapEngine* swap_engine,
+                        const std::string& entry_path) {
   const Configuration& config = settings.config;
   Output& out = record.output;
   bool bundle_changed = false;
   // Every packet left here belongs to a bundle that still exists (a bundle
   // is deleted only once all its packets were handed over), so emptying the
   // work directory loses nothing, in inbound mode too.
-  const bool work_dir_clear = ClearWorkDirectory(host, settings, out, pending, journal);
+  bool work_dir_clear = false;
+  if (FatalStop stop = ClearWorkDirectory(host, settings, out, pending, journal, &work_dir_clear);
+      !stop.ok()) {
+    return stop;
+  }
   spam.filed_in_file = FiledSpam{};
 
   const std::string found = ExpandPath(host.CurrentDir(), entry_path);
   DirEntry bundle;
-  if (!FindBundleEntry(host, found, &bundle) || bundle.size == 0) return;
-  if (!IsArcmailName(bundle.name)) return;
+  if (!FindBundleEntry(host, found, &bundle) || bundle.size == 0) return {};
+  if (!IsArcmailName(bundle.name)) return {};
   // The file read and changed from here on: the bundle, or the target of
   // a link to it.
   std::string path;
-  if (!FollowMailLink(host, mail_files, record, settings.mask_dir, found, &path)) return;
+  if (!FollowMailLink(host, mail_files, record, settings.mask_dir, found, &path)) return {};
   // Held until the bundle is repacked or deleted (its packets are
-  // committed before either).
+  // committed before either), or a fatal stop's shutdown.
   NodeClaim claim(host, busy_flags, record, config.busy_timeout_hours, found, path);
-  if (!claim.ok()) return;
+  if (!claim.ok()) return {};
+  // Every return below with a fatal stop: the claim is the shutdown's.
+  auto stopped = [&claim](FatalStop stop) {
+    claim.LeaveToShutdown();
+    return stop;
+  };
 
   // What tells this bundle from a later one of the same name.
   FileInfo id;
@@ -184,36 +197,39 @@ void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inb
 
   if (Status access = OpenForChange(host, path, inbound.on()); !access.ok()) {
     record.MailLeft("! Bundle left as it is (" + ReasonText(access) + "): " + path);
-    return;
+    return {};
   }
   const ArchiveType type = DetectArchiveType(host, path);
   if (type == kArchiveNone) {
     record.MailLeft("! Unknown archive type: " + path);
-    return;
+    return {};
   }
   const std::string& unpack = config.unpack_commands[type];
   if (unpack.empty()) {
     record.MailLeft(NoUnpackCommandLine(type, path));
-    return;
+    return {};
   }
   if (!inbound.on() && config.pack_commands[type].empty()) {
     record.MailLeft(NoPackCommandLine(type, path));
-    return;
+    return {};
   }
 
   if (!work_dir_clear) {
     record.MailLeft(WorkNotClearLine(path));
-    return;
+    return {};
   }
 
   out.LogLine(false, UnpackingLine(type, path));
-  if (!RunArchiver(host, out, swap_engine, BuildUnpackCommand(unpack, path), type, true).ok()) {
+  ArchiverResult unpacked =
+      RunArchiver(host, out, swap_engine, BuildUnpackCommand(unpack, path), type, true);
+  if (!unpacked.stop.ok()) return stopped(std::move(unpacked.stop));
+  if (!unpacked.ok()) {
     record.MailLeft(UnpackFailedLine(path));
-    return;
+    return {};
   }
   if (!KeepOnlyPlainFiles(host, settings.work_dir)) {
     record.MailLeft(WorkNotClearLine(path));
-    return;
+    return {};
   }
 
   // Packets an earlier run handed over already go before anything sees
@@ -228,7 +244,7 @@ void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inb
     if (delivered_before > 0) {
       HandOverBundle(host, settings, inbound, record, spam, journal, path, id, {});
     }
-    return;
+    return {};
   }
   // Between the archiver's own screen output and the filter's lines.
   host.console().WriteLine("");
@@ -238,10 +254,11 @@ void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inb
   for (const DirEntry& packet : packets) {
     packet_bytes += packet.size;
     const FiledSpam before = spam.filed_in_file;
-    if (packet.size > kEmptyPacketSize && FilterPacket(host, settings, inbound, record, spam,
-                                                       pending, read_ahead, packet.name, type, path)
-                                              .removed) {
-      bundle_changed = true;
+    if (packet.size > kEmptyPacketSize) {
+      PacketResult filtered = FilterPacket(host, settings, inbound, record, spam, pending,
+                                           read_ahead, packet.name, type, path);
+      if (!filtered.stop.ok()) return stopped(std::move(filtered.stop));
+      if (filtered.removed) bundle_changed = true;
     }
     filings.push_back(PacketFiling{packet.name, FiledSince(before, spam.filed_in_file)});
   }
@@ -249,14 +266,20 @@ void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inb
 
   // The packer reads the rewritten packets, and a bundle is handed over
   // only once its packets are final.
-  EndIfFatal(host, pending.Commit(host));
+  if (FatalStop stop = pending.Commit(host); !stop.ok()) return stopped(std::move(stop));
   // Every packet of the bundle goes over: filtered, skipped by the filter
   // (as it came), or too small for the filter to read.  When inbound mode
   // turns out unusable the bundle is kept and repacked as in normal mode.
   const bool handed_over = inbound.on() && HandOverBundle(host, settings, inbound, record, spam,
                                                           journal, path, id, filings);
-  if (!handed_over && bundle_changed) Repack(host, settings, record, spam, swap_engine, path, type);
+  if (!handed_over && bundle_changed) {
+    if (FatalStop stop = Repack(host, settings, record, spam, swap_engine, path, type);
+        !stop.ok()) {
+      return stopped(std::move(stop));
+    }
+  }
   out.LogLine(false, "");
+  return {};
 }
 
 }  // namespace js

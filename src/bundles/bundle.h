@@ -67,20 +67,24 @@ namespace js {
 // FilterPacket (filter/filter_packet.h) with the run's record, spam store,
 // queue of rewrites and read-ahead; busy_flags and mail_files guard the
 // file, journal and swap_engine serve the hand-over and the archivers.
-void ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
-                   RunRecord& record, SpamStore& spam, PendingPackets& pending,
-                   ReadAhead& read_ahead, BusyFlags& busy_flags, MailFiles& mail_files,
-                   HandoverJournal& journal, SwapEngine* swap_engine, const std::string& path);
+// A fatal stop (the filter's, a commit's, the swap engine's) is returned at
+// once: the bundle stays as it was, the packet in hand and the node's busy
+// flags are left for the run's shutdown (they go after its commit).
+FatalStop ProcessBundle(Host& host, const RunSettings& settings, InboundHandover& inbound,
+                        RunRecord& record, SpamStore& spam, PendingPackets& pending,
+                        ReadAhead& read_ahead, BusyFlags& busy_flags, MailFiles& mail_files,
+                        HandoverJournal& journal, SwapEngine* swap_engine, const std::string& path);
 
 // Empties the work directory (settings.work_dir) of every entry, whatever it
 // is, never following a link; without a NETMAIL directory the plain files
 // "*.msg" (returned netmail, written there then) stay.  Queued packet
 // rewrites are committed first, and the hand-over journal (kept beside
 // the work directory) is settled, since what the work directory holds
-// tells which packets of the last bundle were delivered.  True when
+// tells which packets of the last bundle were delivered.  *clear true when
 // everything else went; false without a work directory or when the
-// journal cannot be settled (then nothing is removed).
-bool ClearWorkDirectory(Host& host, const RunSettings& settings, Output& output,
-                        PendingPackets& pending, HandoverJournal& journal);
+// journal cannot be settled (then nothing is removed).  A commit that
+// fails is a fatal stop, returned before anything is touched.
+FatalStop ClearWorkDirectory(Host& host, const RunSettings& settings, Output& output,
+                             PendingPackets& pending, HandoverJournal& journal, bool* clear);
 
 }  // namespace js

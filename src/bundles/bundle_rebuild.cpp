@@ -117,10 +117,11 @@ Status ReplaceDurably(Host& host, const std::string& fresh, const std::string& p
 
 }  // namespace
 
-bool RebuildBundle(Host& host, const RunSettings& settings, Output& output, SwapEngine* swap_engine,
-                   const std::string& path, int type) {
+FatalStop RebuildBundle(Host& host, const RunSettings& settings, Output& output,
+                        SwapEngine* swap_engine, const std::string& path, int type, bool* rebuilt) {
+  *rebuilt = false;
   const std::string& work_dir = settings.work_dir;
-  if (work_dir.empty()) return false;
+  if (work_dir.empty()) return {};
   // Every member, unpacked again beside the filtered packets: those wait
   // in hold meanwhile, with anything else of the work directory, so the
   // unpack overwrites none of them.  The commands run in the work
@@ -128,24 +129,27 @@ bool RebuildBundle(Host& host, const RunSettings& settings, Output& output, Swap
   const std::string hold = work_dir + kHoldDir + "/";
   (void)host.RemoveTree(hold);
   std::vector<std::string> names;
-  const bool gathered = host.MakeDir(hold).ok() && HoldWorkFiles(host, work_dir, hold) &&
-                        RunArchiver(host, output, swap_engine,
-                                    BuildUnpackCommand(settings.config.unpack_commands[type], path,
-                                                       kEveryMemberPattern),
-                                    type, true)
-                            .ok() &&
-                        TakeMembers(host, output, work_dir, hold, &names);
+  bool gathered = host.MakeDir(hold).ok() && HoldWorkFiles(host, work_dir, hold);
+  if (gathered) {
+    ArchiverResult unpacked = RunArchiver(
+        host, output, swap_engine,
+        BuildUnpackCommand(settings.config.unpack_commands[type], path, kEveryMemberPattern), type,
+        true);
+    if (!unpacked.stop.ok()) return std::move(unpacked.stop);
+    gathered = unpacked.ok() && TakeMembers(host, output, work_dir, hold, &names);
+  }
   RestoreHeld(host, work_dir, hold);
-  if (!gathered) return false;
+  if (!gathered) return {};
 
   std::string dir, name;
   SplitPath(path, &dir, &name);
   const std::string fresh = dir + kNewBundleName;
   (void)host.RemoveTree(fresh);  // left by a run that was killed
-  const bool packed =
+  ArchiverResult packing =
       RunArchiver(host, output, swap_engine,
-                  BuildPackCommand(settings.config.pack_commands[type], fresh, names), type, false)
-          .ok();
+                  BuildPackCommand(settings.config.pack_commands[type], fresh, names), type, false);
+  if (!packing.stop.ok()) return std::move(packing.stop);
+  const bool packed = packing.ok();
   if (packed && DetectArchiveType(host, fresh) != type) {
     output.LogLine(false, "  The packer wrote no " + ArchiveTypeName(type) + " archive " + fresh);
   } else if (packed) {
@@ -153,11 +157,14 @@ bool RebuildBundle(Host& host, const RunSettings& settings, Output& output, Swap
     FileInfo info;
     if (host.GetFileInfo(path, &info).ok()) (void)host.SetOwner(fresh, info);
     Status status = ReplaceDurably(host, fresh, path);
-    if (status.ok()) return true;
+    if (status.ok()) {
+      *rebuilt = true;
+      return {};
+    }
     output.LogLine(false, "  Cannot replace " + path + ": " + ReasonText(status));
   }
   (void)host.RemoveTree(fresh);
-  return false;
+  return {};
 }
 
 }  // namespace js

@@ -43,10 +43,12 @@ namespace js {
 constexpr char kNewBundleName[] = "JUNKSIFT.NEW";
 
 // Rebuilds the bundle at path (absolute) of the archive type from the work
-// directory (the current directory).  True when the new bundle is in
-// place; false when the bundle stays as it was (the archiver's lines, and
-// a line saying why when they do not, are written).
-bool RebuildBundle(Host& host, const RunSettings& settings, Output& output, SwapEngine* swap_engine,
-                   const std::string& path, int type);
+// directory (the current directory).  *rebuilt true when the new bundle
+// is in place; false when the bundle stays as it was (the archiver's
+// lines, and a line saying why when they do not, are written).  The swap
+// engine's fatal stop is returned at once, the bundle untouched, the work
+// directory as the stop found it.
+FatalStop RebuildBundle(Host& host, const RunSettings& settings, Output& output,
+                        SwapEngine* swap_engine, const std::string& path, int type, bool* rebuilt);
 
 }  // namespace js

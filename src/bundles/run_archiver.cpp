@@ -15,8 +15,8 @@ constexpr char kDefaultProcessor[] = "/bin/sh";
 }  // namespace
 
 SwapRunner EngineSwapRunner(SwapEngine* engine) {
-  return [engine](const std::string& command_line, ChildResult* child) -> int {
-    if (engine == nullptr) return kSwapUnavailable;
+  return [engine](const std::string& command_line, ChildResult* child) -> SwapResult {
+    if (engine == nullptr) return {kSwapUnavailable, {}};
     return engine->SwapExec(command_line, kSwapFileName, child);
   };
 }
@@ -41,16 +41,22 @@ ArchiverResult RunArchiver(Host& host, Output& output, const std::string& comman
 
   ArchiverResult result;
   ChildResult child;
+  auto swapped = [&] {
+    SwapResult ran = swap(swap_line, &child);
+    result.start_result = ran.code;
+    result.stop = std::move(ran.stop);
+  };
   if (SwapsAtOnce(archive_type, unpacking)) {
-    result.start_result = swap(swap_line, &child);
+    swapped();
   } else {
     child = host.RunProcess(processor, {"-c", command});
     result.start_result = static_cast<int>(child.start_error);
     if (child.start_error == kDosNotEnoughMemory) {
       child = ChildResult{};
-      result.start_result = swap(swap_line, &child);
+      swapped();
     }
   }
+  if (!result.stop.ok()) return result;
   // The status of a command that never ran is 0, not a stale value.
   result.exit_status = result.start_result == 0 ? child.exit_status : 0;
 

@@ -23,13 +23,16 @@ namespace js {
 struct ArchiverResult {
   int start_result = 0;      // 0, a DOS error code, 1 or kSwapUnavailable (-5)
   uint16_t exit_status = 0;  // status word of the child; 0 when none ran
+  // The swap engine's fatal stop: set, no line was written here and the
+  // caller passes it up at once.
+  FatalStop stop;
   // The archiver ran and said it succeeded.
-  bool ok() const { return start_result == 0 && exit_status == 0; }
+  bool ok() const { return stop.ok() && start_result == 0 && exit_status == 0; }
 };
 
 // The way into the swap-exec engine: command line "processor /C command",
 // returns SwapExec's result and fills *child when the command ran.
-using SwapRunner = std::function<int(const std::string& command_line, ChildResult* child)>;
+using SwapRunner = std::function<SwapResult(const std::string& command_line, ChildResult* child)>;
 
 // The runner over engine with the swap file "JUNKSIFT.SWP" (made
 // in the current directory); without an engine every call gives

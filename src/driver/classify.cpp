@@ -38,39 +38,45 @@ MailFileKind ClassifyPath(const std::string& path) {
   return MailFileKind::kBundleCandidate;
 }
 
-void ClassifyMailFile(MailParts& parts, const std::string& path) {
+FatalStop ClassifyMailFile(MailParts& parts, const std::string& path) {
   Host& host = parts.host;
   const RunSettings& settings = parts.settings;
   RunRecord& record = parts.record;
   switch (ClassifyPath(path)) {
     case MailFileKind::kFlowFile:
-      return;
+      return {};
     case MailFileKind::kPacket: {
       std::string packet;  // the file changed: path, or a link's target
       if (!FollowMailLink(host, parts.mail_files, record, settings.mask_dir, path, &packet)) {
-        return;
+        return {};
       }
       NodeClaim claim(host, parts.busy_flags, record, settings.config.busy_timeout_hours, path,
                       packet);
-      if (!claim.ok()) return;
+      if (!claim.ok()) return {};
       record.output.LogLine(false, "* Unpacked netmail: " + path);
       parts.spam.filed_in_file = FiledSpam{};
-      (void)FilterPacket(host, settings, parts.inbound, record, parts.spam, parts.pending,
-                         parts.read_ahead, packet, kArchiveNone, "");
-      if (parts.inbound.on()) {  // skipped ones too
-        (void)parts.inbound.HandOverPacket(host, record, parts.pending, packet);
+      FatalStop stop = FilterPacket(host, settings, parts.inbound, record, parts.spam,
+                                    parts.pending, parts.read_ahead, packet, kArchiveNone, "")
+                           .stop;
+      if (stop.ok() && parts.inbound.on()) {  // skipped ones too
+        bool moved = false;
+        stop = parts.inbound.HandOverPacket(host, record, parts.pending, packet, &moved);
       }
       // The node's flag goes only once its packet is final.
-      if (parts.busy_flags.holding()) EndIfFatal(host, parts.pending.Commit(host));
+      if (stop.ok() && parts.busy_flags.holding()) stop = parts.pending.Commit(host);
+      if (!stop.ok()) {
+        claim.LeaveToShutdown();  // released after the shutdown's commit
+        return stop;
+      }
       record.output.LogLine(false, "");
-      return;
+      return {};
     }
     case MailFileKind::kBundleCandidate:
-      ProcessBundle(host, settings, parts.inbound, record, parts.spam, parts.pending,
-                    parts.read_ahead, parts.busy_flags, parts.mail_files, parts.journal,
-                    parts.swap_engine, path);
-      return;
+      return ProcessBundle(host, settings, parts.inbound, record, parts.spam, parts.pending,
+                           parts.read_ahead, parts.busy_flags, parts.mail_files, parts.journal,
+                           parts.swap_engine, path);
   }
+  return {};
 }
 
 }  // namespace js

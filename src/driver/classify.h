@@ -14,7 +14,8 @@ enum class MailFileKind { kFlowFile, kPacket, kBundleCandidate };
 MailFileKind ClassifyPath(const std::string& path);
 
 // Leaves flow files alone, filters bare packets, hands the rest to
-// ProcessBundle.
-void ClassifyMailFile(MailParts& parts, const std::string& path);
+// ProcessBundle.  A fatal stop is returned at once, the file in hand and
+// its node's busy flags left to the run's shutdown.
+FatalStop ClassifyMailFile(MailParts& parts, const std::string& path);
 
 }  // namespace js

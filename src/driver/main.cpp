@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   js::Host& host = js::RealHost();
   std::vector<std::string> args(argv + 1, argv + argc);
-  host.Exit(js::RunJunksift(host, args));
+  return js::RunJunksift(host, args);
 }

@@ -8,6 +8,7 @@
 #include "driver/check.h"
 #include "driver/command_line.h"
 #include "driver/explain.h"
+#include "driver/fatal_shutdown.h"
 #include "driver/home.h"
 #include "driver/mail_parts.h"
 #include "driver/screen_texts.h"
@@ -207,12 +208,15 @@ void SplitMask(const std::string& home_dir, const std::string& mask_text,
   builder.SetMask(dir, pattern);
 }
 
-void EndSequence(MailParts& parts, Stopwatches& stopwatches, LargeBuffers& buffers) {
+FatalStop EndSequence(MailParts& parts, Stopwatches& stopwatches, LargeBuffers& buffers) {
   Host& host = parts.host;
   const RunSettings& settings = parts.settings;
   Output& output = parts.record.output;
   if (!parts.inbound.on()) {
-    (void)ClearWorkDirectory(host, settings, output, parts.pending, parts.journal);
+    bool clear = false;
+    FatalStop stop =
+        ClearWorkDirectory(host, settings, output, parts.pending, parts.journal, &clear);
+    if (!stop.ok()) return stop;
   }
   PrintSummary(host, stopwatches, parts.record);
   output.LogLine(false, "");
@@ -237,6 +241,7 @@ void EndSequence(MailParts& parts, Stopwatches& stopwatches, LargeBuffers& buffe
   console.SetAttribute(kFarewellAttribute);
   WriteScreenLines(console, FarewellLines());
   console.SetAttribute(kNormalAttribute);
+  return {};
 }
 
 // The home directory, the configuration file and the reason a run cannot
@@ -329,6 +334,9 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   // The settings as far as start-up has learnt them; Build() hands the
   // same object out, read only, before the walk.
   const RunSettings& early = builder.partial();
+  // What a fatal stop shuts down (driver/fatal_shutdown.h): every return
+  // with a stop goes through it.
+  FatalShutdown shutdown(host, read_ahead, pending, record.output, busy_flags);
 
   if (std::string phases; host.GetEnv("JUNKSIFT_PHASES", &phases) && !phases.empty()) {
     record.phases.Enable();
@@ -340,9 +348,10 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   Console& console = host.console();
   WriteBanner(console);
 
-  if (!AllocateBlocks(buffers)) OutOfMemory(host, "the run's buffers");
+  if (!AllocateBlocks(buffers)) return shutdown.After(FatalStop::OutOfMemory("the run's buffers"));
   SwapEngine swap_engine(
       host, {&buffers.kill_text_block, &buffers.packet_buffer, &buffers.message_buffer}, nullptr);
+  shutdown.swap_engine = &swap_engine;
 
   builder.SetHomeDir(place.home.dir);
   const std::string& home_dir = early.home_dir;
@@ -369,18 +378,6 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
 
   // From here a signal ends the run in order, never half-way through.
   host.CatchStopSignals();
-  // The run's marker is ended at a fatal stop only after the queued
-  // packets are committed and our busy flags are gone: a stop that dies
-  // during that commit leaves the marker, so the next run clears up.
-  // Registered before the busy flags' release, so it runs after it; it
-  // acts only once the marker is made, and never after this returns.
-  auto marker_home = std::make_shared<std::string>();
-  if (!early.dry_run) {
-    host.AtExit([&host, weak = std::weak_ptr<std::string>(marker_home)] {
-      if (auto home = weak.lock(); home && !home->empty()) EndRunMarker(host, *home);
-    });
-  }
-  busy_flags.RegisterExitRelease(host);  // before the other exit hooks
   // Nothing of another run may be touched: not even its log and report
   // are opened before the home directory is ours.
   std::unique_ptr<HeldLock> home_lock;
@@ -397,9 +394,6 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   OpenLog(host, config, record);
   builder.SetReturnText(ExpandPath(host.CurrentDir(), "JUNKSIFT.TXT"));
   record.output.CreateReport(home_dir + "REPORT.TXT");
-  // Registered after the log's: at a fatal stop the queued rewrites are
-  // committed, and their lines logged, before the log is written out.
-  pending.RegisterExitCommit(host);
   stopwatches.Start(1, host.Now());
   if (record.output.log_is_open()) {
     record.output.WriteLogEmptyLine();
@@ -418,14 +412,14 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   MakeDirPath(host, "SPAMMED");
   // A run that could not close (killed, or a power cut) left its marker:
   // said once, and what it left in the spam archive goes before the
-  // archive is read.  The marker goes at the end, or at a fatal stop
-  // through the host, so only a hard stop leaves it.
+  // archive is read.  The marker goes at the end, or at a fatal stop in
+  // the shutdown after the commit, so only a hard stop leaves it.
   const bool recovering = BeginRunMarker(host, home_dir);
   if (recovering) {
     record.output.LogLine(false, UnclosedRunLine());
     (void)ClearUnclosedRunLeftovers(host, home_dir + "SPAMMED/");
   }
-  *marker_home = home_dir;
+  if (!early.dry_run) shutdown.marker_home = home_dir;
   spam.highest_number = LoadHighestSpamNumber(host, home_dir + "SPAMMED/HIGHEST.DAT");
   spam.index.Load(host, home_dir + "SPAMMED/FILED.DAT");
   std::string work_dir;
@@ -444,7 +438,7 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
   if (!ChangeDir(host, work_dir)) work_dir.clear();
   builder.SetWorkDir(work_dir);
   if (Status status = builder.Build(&built); !status.ok()) {
-    RuntimeError(host, status.number(), "RunSettings");
+    return shutdown.After(FatalStop(status.number(), "RunSettings"));
   }
   const RunSettings& settings = *built;
 
@@ -464,15 +458,18 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     if (recovering) (void)ClearUnclosedRunTemporaries(host, settings.mask_dir);
     console.BeginKeyPolling();
     record.phases.Switch(Phase::kWalk);
-    WalkMailDirectory(parts);
-    EndIfFatal(host, pending.Commit(host));  // every rewritten packet in place
+    FatalStop stop = WalkMailDirectory(parts);
+    if (stop.ok()) stop = pending.Commit(host);  // every rewritten packet in place
+    if (!stop.ok()) return shutdown.After(stop);
     console.EndKeyPolling();
   }
 
   record.phases.Switch(Phase::kEnd);
   store.FinishRun(settings.args[0], record.counters);
   WriteRunTopReport(store, record.output);
-  EndSequence(parts, stopwatches, buffers);
+  if (FatalStop stop = EndSequence(parts, stopwatches, buffers); !stop.ok()) {
+    return shutdown.After(stop);
+  }
   if (!settings.dry_run) EndRunMarker(host, settings.home_dir);
   // For the benchmark: where the time went, on standard error.
   if (record.phases.enabled()) console.WriteError(record.phases.Report() + "\n");
@@ -607,10 +604,14 @@ int RunJunksift(Host& host, const std::vector<std::string>& args) {
   if (!cl.dry_run) return RunOverMask(host, cl, place, "");
   std::string scratch;
   Status status = host.MakeTempDir(&scratch);
-  if (!status.ok()) RuntimeError(host, status.number(), "DryRun");
-  // Removed however the run ends (the fatal stops end through Exit too).
-  host.AtExit([&host, scratch] { (void)host.RemoveTree(scratch); });
+  if (!status.ok()) {
+    const FatalStop stop(status.number(), "DryRun");
+    console.WriteError(stop.line());
+    return stop.exit_status();
+  }
   DryRunHost dry_host(host, scratch);
+  // However the run ends, a fatal stop's shutdown included, the scratch
+  // directory goes last.
   const int exit_status = RunOverMask(dry_host, cl, place, scratch);
   (void)host.RemoveTree(scratch);
   return exit_status;

@@ -81,39 +81,44 @@ class AheadFeeder {
 };
 
 // Each file once, whatever names lead to it (run/mail_files.h).
-void Meet(MailParts& parts, const std::string& path) {
-  if (parts.mail_files.FirstMeeting(parts.host, path)) ClassifyMailFile(parts, path);
+FatalStop Meet(MailParts& parts, const std::string& path) {
+  if (!parts.mail_files.FirstMeeting(parts.host, path)) return {};
+  return ClassifyMailFile(parts, path);
 }
 
-void WalkPointDirectory(MailParts& parts, const std::string& name, bool* stopped) {
+FatalStop WalkPointDirectory(MailParts& parts, const std::string& name, bool* stopped) {
   const std::string dir = parts.settings.mask_dir + name + "/";
   std::vector<DirEntry> files;
-  if (!Search(parts, dir, kAttrArchive, &files)) return;
+  if (!Search(parts, dir, kAttrArchive, &files)) return {};
   for (const DirEntry& file : files) {
-    if (WalkEnds(parts, stopped)) return;
-    Meet(parts, dir + file.name);
+    if (WalkEnds(parts, stopped)) return {};
+    if (FatalStop stop = Meet(parts, dir + file.name); !stop.ok()) return stop;
   }
+  return {};
 }
 
 }  // namespace
 
-void WalkMailDirectory(MailParts& parts) {
+FatalStop WalkMailDirectory(MailParts& parts) {
   const std::string& mask_dir = parts.settings.mask_dir;
   bool stopped = false;  // a stop signal was said
   std::vector<DirEntry> entries;
-  if (!Search(parts, mask_dir, kAttrArchive | kAttrDirectory, &entries)) return;
+  if (!Search(parts, mask_dir, kAttrArchive | kAttrDirectory, &entries)) return {};
   const bool pattern_has_star = parts.settings.mask_pattern.find('*') != std::string::npos;
   AheadFeeder ahead(parts, mask_dir, entries);
   for (size_t i = 0; i < entries.size(); ++i) {
     const DirEntry& entry = entries[i];
-    if (WalkEnds(parts, &stopped)) return;
+    if (WalkEnds(parts, &stopped)) return {};
+    FatalStop stop;
     if (!pattern_has_star || !entry.is_directory) {
       ahead.Before(i);
-      Meet(parts, mask_dir + entry.name);
+      stop = Meet(parts, mask_dir + entry.name);
     } else if (entry.name != "." && entry.name != ".." && IsPointDirectory(entry.name)) {
-      WalkPointDirectory(parts, entry.name, &stopped);
+      stop = WalkPointDirectory(parts, entry.name, &stopped);
     }
+    if (!stop.ok()) return stop;
   }
+  return {};
 }
 
 }  // namespace js

@@ -40,6 +40,16 @@ ReadAhead::Tester RunTester(const RunSettings& settings) {
   };
 }
 
+// A fatal stop met in the packet: nothing more is done to it.  It stays
+// the pending packets' packet in hand, so that the run's shutdown commits
+// what was queued before it and withdraws what was filed of it.
+PacketResult Stopped(FatalStop stop) {
+  PacketResult result;
+  result.outcome = PacketOutcome::kStopped;
+  result.stop = std::move(stop);
+  return result;
+}
+
 }  // namespace
 
 void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_ahead,
@@ -117,14 +127,18 @@ PacketResult FilterPacket(Host& host, const RunSettings& settings, const Inbound
     for (const FoundMatch& f : found) {
       status = ReadPackedMessage(job.bytes, job.index, f.k, &message);
       if (!status.ok()) break;
-      DecideAndHandle(host, settings, inbound, record, job, archive, f.k, message, f.match);
+      FatalStop stop =
+          DecideAndHandle(host, settings, inbound, record, job, archive, f.k, message, f.match);
+      if (!stop.ok()) return Stopped(std::move(stop));
     }
   } else {
     const ReadAhead::Tester test = RunTester(settings);
     for (size_t k = 1; k <= count && status.ok(); ++k) {
       status = ReadPackedMessage(job.bytes, job.index, k, &message);
       if (!status.ok()) break;
-      DecideAndHandle(host, settings, inbound, record, job, archive, k, message, test(message));
+      FatalStop stop =
+          DecideAndHandle(host, settings, inbound, record, job, archive, k, message, test(message));
+      if (!stop.ok()) return Stopped(std::move(stop));
     }
   }
   if (status.ok() && job.changed) status = RewritePacket(host, settings, record, pending, job);
@@ -138,11 +152,13 @@ PacketResult FilterPacket(Host& host, const RunSettings& settings, const Inbound
     record.output.Flush();
     return {PacketOutcome::kUnreadable};
   }
-  archive.Flush();
+  if (FatalStop stop = archive.Flush(); !stop.ok()) return Stopped(std::move(stop));
   (void)pending.TakeInHand();  // not rewritten: nothing to go with
   // Only now, with the packet's script entries and index records written,
   // may a full queue start its commit (filter/spam_archive.h).
-  if (pending.Full()) EndIfFatal(host, pending.StartCommit(host));
+  if (pending.Full()) {
+    if (FatalStop stop = pending.StartCommit(host); !stop.ok()) return Stopped(std::move(stop));
+  }
   record.output.Flush();  // the packet's log and report lines in one write each
   return {job.index.outcome == IndexOutcome::kDamaged ? PacketOutcome::kDamaged
                                                       : PacketOutcome::kFiltered,

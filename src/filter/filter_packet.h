@@ -22,11 +22,16 @@ enum class PacketOutcome {
                 // are filtered like kFiltered, the bytes from it on kept
   kUnreadable,  // left as it is: it could not be opened for change, read,
                 // or rewritten (what was filed of it is withdrawn)
+  kStopped,     // a fatal stop (stop): the packet is left in hand, as it was
 };
 
 struct PacketResult {
+  PacketResult(PacketOutcome how = PacketOutcome::kFiltered, bool removed_any = false)
+      : outcome(how), removed(removed_any) {}
+
   PacketOutcome outcome = PacketOutcome::kFiltered;
   bool removed = false;  // messages leave the packet: its rewrite is queued
+  FatalStop stop;        // set with kStopped: for the caller to pass up
 };
 
 // Filters one FTN Type-2 packet: indexes it, tests every message against
@@ -36,7 +41,10 @@ struct PacketResult {
 // its structure breaks off, with one "! " line saying so (status 4).  A
 // packet that cannot be opened for change, read or rewritten is left as it
 // is with one "! " line naming it and the reason (status 4), and the walk
-// goes on; the spam archive's own files stay fatal (run/run_record.h).
+// goes on.  The spam archive's own files, the report, a returned netmail and
+// the start of a full queue's commit are fatal stops (kStopped): the filter
+// returns at once, the packet still the pending packets' packet in hand,
+// touched no further, for the run's shutdown (run/pending_packets.h).
 // The caller decides what happens to the packet next (the inbound
 // hand-over, a repack).  packet_name is used as given (relative names: the
 // current directory); archive_type is 0 for a bare packet, archive_name

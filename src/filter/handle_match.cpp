@@ -28,15 +28,15 @@ std::string KillRuleName(const MatchResult& match) {
   return "";
 }
 
-void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
-                     const PacketJob& job, size_t k, const PackedMessage& message,
-                     const MatchResult& match, const AddressKillMatch& address, bool removed,
-                     std::string* area_label, const FloodRemoval* flood = nullptr) {
+FatalStop LogRemovalBlock(const RunSettings& settings, RunRecord& record, const PacketJob& job,
+                          size_t k, const PackedMessage& message, const MatchResult& match,
+                          const AddressKillMatch& address, bool removed, std::string* area_label,
+                          const FloodRemoval* flood = nullptr) {
   Output& out = record.output;
   out.LogLine(false, "  " + RepeatChar('-', 58));
   Status status = out.WriteReportLine("");
   if (!status.ok()) {
-    FatalFileStop(host, out, status, "HandleMatch", settings.home_dir + "REPORT.TXT");
+    return CannotWriteStop(out, status, "HandleMatch", settings.home_dir + "REPORT.TXT");
   }
   out.LogLine(false, "  " + job.packet_name + (removed ? " : Deleted message " : " : Kept message ") +
                          NumberText(static_cast<int32_t>(k)));
@@ -56,6 +56,7 @@ void LogRemovalBlock(Host& host, const RunSettings& settings, RunRecord& record,
   while (NextKludgeLine(message.text, &position, &kludge)) {
     out.LogLine(false, "  Kludge       : " + MailFieldText(kludge));
   }
+  return {};
 }
 
 // The statistics' row of a removal: its kind, the rule and where it is.
@@ -123,10 +124,10 @@ void SoundMatch(Host& host, const Configuration& config, RunRecord& record) {
   host.SetBreakChecking(true);
 }
 
-void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
-                 RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                 const PackedMessage& message, const MatchResult& match,
-                 const AddressKillMatch& address, const FloodRemoval* flood) {
+FatalStop HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                      RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
+                      const PackedMessage& message, const MatchResult& match,
+                      const AddressKillMatch& address, const FloodRemoval* flood) {
   const Configuration& config = settings.config;
   // A protected sender's message (a mail robot's) stays in the packet
   // unless a KILLKLUDGE rule matched it.
@@ -140,31 +141,42 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
   }
 
   std::string area_label;
-  LogRemovalBlock(host, settings, record, job, k, message, match, address, removed, &area_label,
-                  flood);
+  if (FatalStop stop = LogRemovalBlock(settings, record, job, k, message, match, address, removed,
+                                       &area_label, flood);
+      !stop.ok()) {
+    return stop;
+  }
   if (removed && record.store != nullptr) {
     NoteRemoval(*record.store, job, message, match, address, flood);
   }
 
   RepackEntry entry;
-  const SpamFiling filing = archive.FileSpamPacket(job, k, &entry.spam_path,
-                                                  removed ? SpamCopy::kMoved : SpamCopy::kCopied);
+  SpamFiling filing;
+  if (FatalStop stop = archive.FileSpamPacket(job, k, &entry.spam_path, &filing,
+                                              removed ? SpamCopy::kMoved : SpamCopy::kCopied);
+      !stop.ok()) {
+    return stop;
+  }
   entry.number = filing.number;
   if (!removed) {
     // Filed for the operator to look at, but still on its way: it is not
     // returned, counted or announced, and no script puts it back a second
     // time.
     record.output.LogLine(true, "  Action       : Kept, protected sender");
-    return;
+    return {};
   }
 
   // Filed before with its script entries (a rerun after a kill): it was
   // returned then too, and is only removed again.
   if (filing.entered) {
     SoundMatch(host, config, record);
-    return;
+    return {};
   }
-  if (match.is_netmail && config.net_return) ReturnIfSafe(host, settings, record, job, message);
+  if (match.is_netmail && config.net_return) {
+    if (FatalStop stop = ReturnIfSafe(host, settings, record, job, message); !stop.ok()) {
+      return stop;
+    }
+  }
 
   entry.spam_name = ZeroPadNumber(entry.number, 8) + ".PKT";
   entry.area_label = area_label;
@@ -185,11 +197,12 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
   archive.AddRepackEntry(entry, filing);
 
   SoundMatch(host, config, record);
+  return {};
 }
 
-void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
-                     RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                     const PackedMessage& message, const MatchResult& match) {
+FatalStop DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                          RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
+                          const PackedMessage& message, const MatchResult& match) {
   const MessageRules& rules = settings.message_rules;
   // Every echomail message counts for the flood rules, whatever else
   // decides it; they remove only what nothing else removes or keeps.
@@ -199,31 +212,42 @@ void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHando
           : record.store->CheckFlood(settings, message, match, ZonesOf(job.header));
   if (rules.empty()) {  // the kill tables alone decide
     if (match.any()) {
-      HandleMatch(host, settings, inbound, record, job, archive, k, message, match);
-    } else if (flood) {
-      HandleMatch(host, settings, inbound, record, job, archive, k, message, match, {}, &*flood);
+      return HandleMatch(host, settings, inbound, record, job, archive, k, message, match);
     }
-    return;
+    if (flood) {
+      return HandleMatch(host, settings, inbound, record, job, archive, k, message, match, {},
+                         &*flood);
+    }
+    return {};
   }
   const MessageDecision decision = rules.Decide(message, match, ZonesOf(job.header));
   if (decision.remove) {
-    HandleMatch(host, settings, inbound, record, job, archive, k, message, match, decision.address);
-  } else if (decision.kept_by != nullptr) {
+    return HandleMatch(host, settings, inbound, record, job, archive, k, message, match,
+                       decision.address);
+  }
+  if (decision.kept_by != nullptr) {
     std::string area_label;
-    LogRemovalBlock(host, settings, record, job, k, message, match, decision.address, false,
-                    &area_label);
+    if (FatalStop stop = LogRemovalBlock(settings, record, job, k, message, match, decision.address,
+                                         false, &area_label);
+        !stop.ok()) {
+      return stop;
+    }
     record.output.LogLine(true, "  Action       : Kept by " + RuleRefText(*decision.kept_by));
   } else if (flood && !decision.area_kept) {
     if (const RuleRef* kept = rules.KeptBy(message, match, ZonesOf(job.header))) {
       std::string area_label;
-      LogRemovalBlock(host, settings, record, job, k, message, match, decision.address, false,
-                      &area_label, &*flood);
+      if (FatalStop stop = LogRemovalBlock(settings, record, job, k, message, match,
+                                           decision.address, false, &area_label, &*flood);
+          !stop.ok()) {
+        return stop;
+      }
       record.output.LogLine(true, "  Action       : Kept by " + RuleRefText(*kept));
     } else {
-      HandleMatch(host, settings, inbound, record, job, archive, k, message, match,
-                  decision.address, &*flood);
+      return HandleMatch(host, settings, inbound, record, job, archive, k, message, match,
+                         decision.address, &*flood);
     }
   }
+  return {};
 }
 
 }  // namespace js

@@ -38,15 +38,16 @@ namespace js {
 // k: the message's 1-based number in the packet.  Sets job.changed, and
 // job.removed when the message leaves the packet.  inbound: a message
 // removed on arrival goes back to the tosser, not to the mailer's inbound.  A failed write of the
-// report's empty line, and every failing file step of the filing, end the program.
+// report's empty line, every failing file step of the filing and a returned netmail that cannot
+// be written are fatal stops, returned at once: nothing more is done for the message.
 // address: the KILLADDR and KILLTOADDR rules that hit it, named in the
 // block after the other keywords; flood: the FLOODLIMIT or CROSSPOST rule
 // that removes it, named last with its counts.  A removal is noted in the
 // run's store (record.store) for the statistics.
-void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
-                 RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                 const PackedMessage& message, const MatchResult& match,
-                 const AddressKillMatch& address = {}, const FloodRemoval* flood = nullptr);
+FatalStop HandleMatch(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                      RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
+                      const PackedMessage& message, const MatchResult& match,
+                      const AddressKillMatch& address = {}, const FloodRemoval* flood = nullptr);
 
 // Decides message k with every rule of the run (the kill tables' match,
 // the address and allow rules) and acts: a removal goes to HandleMatch; a
@@ -56,10 +57,11 @@ void HandleMatch(Host& host, const RunSettings& settings, const InboundHandover&
 // area, and a message no rule hit, pass without a line.  With the run's
 // store (record.store) every echomail message is counted for the flood
 // rules; they remove a message no kill rule removes and no allow rule
-// keeps.
-void DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
-                     RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                     const PackedMessage& message, const MatchResult& match);
+// keeps.  The fatal stops are HandleMatch's, and a kept message's report
+// line that cannot be written.
+FatalStop DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
+                          RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
+                          const PackedMessage& message, const MatchResult& match);
 
 // The rules that hit a message as its removal block names them, one text
 // each ("KILLFROM", "KLUDGEKILL \"line\"", "KILLADDR \"2:5020/*\" (line 3)"),

@@ -95,19 +95,21 @@ bool InboundHandover::MoveToInbound(Host& host, RunRecord& record, const std::st
   return false;
 }
 
-bool InboundHandover::HandOverPacket(Host& host, RunRecord& record, PendingPackets& pending,
-                                     const std::string& packet_name) {
-  EndIfFatal(host, pending.Commit(host));
+FatalStop InboundHandover::HandOverPacket(Host& host, RunRecord& record, PendingPackets& pending,
+                                          const std::string& packet_name, bool* moved) {
+  *moved = false;
+  if (FatalStop stop = pending.Commit(host); !stop.ok()) return stop;
   std::unique_ptr<File> file;
   Status status = host.OpenFile(packet_name, OpenMode::kReadOnly, &file);
   if (status.ok()) status = file->Sync();
   if (!status.ok()) {
     record.MailLeft("! Not moved to inbound, cannot sync (" + ReasonText(status) +
                     "): " + ExpandPath(host.CurrentDir(), packet_name));
-    return false;
+    return {};
   }
   file.reset();
-  return MoveToInbound(host, record, packet_name);
+  *moved = MoveToInbound(host, record, packet_name);
+  return {};
 }
 
 }  // namespace js

@@ -62,9 +62,11 @@ class InboundHandover {
   // may not be on disk yet, and the rename must not carry a name without
   // its bytes), then MoveToInbound.  A packet the filter skipped goes over
   // unfiltered, as it came: the tosser then decides about it as it would
-  // without this program, and nothing is delivered twice.
-  bool HandOverPacket(Host& host, RunRecord& record, PendingPackets& pending,
-                      const std::string& packet_name);
+  // without this program, and nothing is delivered twice.  *moved: the
+  // packet now lies in the inbound directory.  A failed commit is a fatal
+  // stop, returned before the packet is touched.
+  FatalStop HandOverPacket(Host& host, RunRecord& record, PendingPackets& pending,
+                           const std::string& packet_name, bool* moved);
 
  private:
   bool ScanFallbackNumbers(Host& host);

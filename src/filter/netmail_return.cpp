@@ -98,8 +98,8 @@ std::string ReturnBody(const PackedMessage& message, const FtnAddress& own,
   return body;
 }
 
-void ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
-                   const PackedMessage& message, const HexDigitSource& serial_digits) {
+FatalStop ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
+                        const PackedMessage& message, const HexDigitSource& serial_digits) {
   const Configuration& config = settings.config;
   std::string dir = config.netmail_dir.empty() ? host.CurrentDir() : config.netmail_dir;
 
@@ -109,10 +109,10 @@ void ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
       break;
     case CreateMessageResult::kCannotCreate:
       NetmailNotWritten(settings, record, dir, stored.failure);
-      return;
+      return {};
     case CreateMessageResult::kNoFreeNumber:
       record.MailLeft(NoFreeNumberLine(dir));
-      return;
+      return {};
   }
 
   const FtnAddress& own = config.own_address;
@@ -142,9 +142,10 @@ void ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
     // A cut-off message must not be sent on.
     stored.file.reset();
     (void)host.DeleteFile(stored.path);
-    FatalFileStop(host, record.output, st, "ReturnNetmail", stored.path);
+    return CannotWriteStop(record.output, st, "ReturnNetmail", stored.path);
   }
   record.output.LogLine(false, "  Action       : Netmail was returned");
+  return {};
 }
 
 }  // namespace js

@@ -19,12 +19,13 @@ namespace js {
 // is configured), and logs "  Action       : Netmail was returned".  The
 // file is made exclusively (never over an existing one); when the
 // directory refuses it or no number is free, one "! " line is logged.  A
-// failed write is fatal (FatalFileStop in run/run_record.h); the cut-off message
-// is removed first, what was written before stays.
+// failed write is a fatal stop, returned (CannotWriteStop in
+// run/run_record.h); the cut-off message is removed first, what was written
+// before stays.
 // serial_digits gives the MSGID serial; left empty, it is drawn from a
 // generator seeded from the clock and the message number.
-void ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
-                   const PackedMessage& message, const HexDigitSource& serial_digits = {});
+FatalStop ReturnNetmail(Host& host, const RunSettings& settings, RunRecord& record,
+                        const PackedMessage& message, const HexDigitSource& serial_digits = {});
 
 // "! Cannot write netmail in DIR: <reason>" for a message the directory
 // refused (status 4); nothing when the run already said that NETMAIL

@@ -68,7 +68,7 @@ Status RewritePacket(Host& host, const RunSettings& settings, RunRecord& record,
   if (!settings.config.netmail_dir.empty() && !settings.netmail_dir_missing) {
     sync_dirs.push_back(settings.config.netmail_dir);
   }
-  pending.Add(host, temp_path, packet_path, sync_dirs, written);
+  pending.Add(temp_path, packet_path, sync_dirs, written);
   return Status::Ok();
 }
 

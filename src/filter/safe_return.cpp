@@ -29,16 +29,16 @@ ReturnGuard& GuardOf(const Configuration& config, RunRecord& record) {
 
 }  // namespace
 
-void ReturnIfSafe(Host& host, const RunSettings& settings, RunRecord& record, const PacketJob& job,
-                  const PackedMessage& message) {
+FatalStop ReturnIfSafe(Host& host, const RunSettings& settings, RunRecord& record,
+                       const PacketJob& job, const PackedMessage& message) {
   const MessageAddress origin = OriginOf(message, true, ZonesOf(job.header));
   const ReturnRefusal refusal = GuardOf(settings.config, record).Check(message, origin);
   if (refusal != ReturnRefusal::kNone) {
     record.output.LogLine(
         false, "  Action       : Netmail not returned, " + std::string(ReturnRefusalText(refusal)));
-    return;
+    return {};
   }
-  ReturnNetmail(host, settings, record, message);
+  return ReturnNetmail(host, settings, record, message);
 }
 
 }  // namespace js

@@ -15,8 +15,9 @@ namespace js {
 
 // For a netmail removed from the packet of job, with NETRETURN on:
 // returns it (ReturnNetmail) or logs why not.  The guard and its counts
-// live in record for the whole run.
-void ReturnIfSafe(Host& host, const RunSettings& settings, RunRecord& record, const PacketJob& job,
-                  const PackedMessage& message);
+// live in record for the whole run.  ReturnNetmail's fatal stop is passed
+// up.
+FatalStop ReturnIfSafe(Host& host, const RunSettings& settings, RunRecord& record,
+                       const PacketJob& job, const PackedMessage& message);
 
 }  // namespace js

@@ -68,8 +68,8 @@ SpamArchive::SpamArchive(Host& host, RunRecord& record, SpamStore& store, Pendin
                          const std::string& home_dir)
     : host_(host), record_(record), store_(store), pending_(pending), dir_(home_dir + "SPAMMED/") {}
 
-void SpamArchive::Fatal(const Status& status, const char* where, const std::string& file) {
-  FatalFileStop(host_, record_.output, status, where, file);
+FatalStop SpamArchive::Fatal(const Status& status, const char* where, const std::string& file) {
+  return CannotWriteStop(record_.output, status, where, file);
 }
 
 Status SpamArchive::WritePlanTo(PacketJob& job, const PacketPlan& plan, ByteSink& sink) {
@@ -82,7 +82,7 @@ Status SpamArchive::WritePlanTo(PacketJob& job, const PacketPlan& plan, ByteSink
   return WritePlan(job.bytes, plan, sink);
 }
 
-uint64_t SpamArchive::DigestOf(PacketJob& job, const PacketPlan& plan) {
+FatalStop SpamArchive::DigestOf(PacketJob& job, const PacketPlan& plan, uint64_t* digest) {
   DigestSink sink;
   // Where the packet lies is part of the key: the same bytes in another
   // packet (a dupe) are another message.
@@ -90,31 +90,34 @@ uint64_t SpamArchive::DigestOf(PacketJob& job, const PacketPlan& plan) {
     sink.digest.Add(reinterpret_cast<const uint8_t*>(text->c_str()), text->size() + 1);
   }
   if (Status status = WritePlanTo(job, plan, sink); !status.ok()) {
-    Fatal(status, kFileSpamPacket, job.packet_name);
+    return Fatal(status, kFileSpamPacket, job.packet_name);
   }
   // The n-th message of these bytes in the packet has a key of its own.
   const uint64_t bytes = sink.digest.Value();
   const uint64_t before = seen_[bytes]++;
-  return bytes + before * 0x9E3779B97F4A7C15ull;
+  *digest = bytes + before * 0x9E3779B97F4A7C15ull;
+  return {};
 }
 
-bool SpamArchive::HoldsOrRestores(PacketJob& job, const PacketPlan& plan,
-                                  const std::string& path) {
+FatalStop SpamArchive::HoldsOrRestores(PacketJob& job, const PacketPlan& plan,
+                                       const std::string& path, bool* holds) {
   Host& host = host_;
+  *holds = false;
   CompareSink::Match match = CompareSink::Match::kStart;  // a missing file
   std::unique_ptr<File> file;
   if (Status opened = host.OpenFile(path, OpenMode::kReadOnly, &file); opened.ok()) {
     CompareSink sink(*file);
     if (Status status = WritePlanTo(job, plan, sink); !status.ok()) {
-      Fatal(status, kFileSpamPacket, job.packet_name);
+      return Fatal(status, kFileSpamPacket, job.packet_name);
     }
     match = sink.Result();
     file.reset();
   } else if (!opened.IsFileNotFound()) {
-    return false;
+    return {};
   }
-  if (match == CompareSink::Match::kOther) return false;
-  if (match == CompareSink::Match::kSame) return true;
+  if (match == CompareSink::Match::kOther) return {};
+  *holds = true;
+  if (match == CompareSink::Match::kSame) return {};
   // Missing or cut short: the number is this message's, written whole.
   Status status = host.OpenFile(path, OpenMode::kCreate, &file);
   if (status.ok()) {
@@ -122,12 +125,12 @@ bool SpamArchive::HoldsOrRestores(PacketJob& job, const PacketPlan& plan,
     status = WritePlanTo(job, plan, sink);
   }
   if (status.ok()) status = file->Close();
-  if (!status.ok()) Fatal(status, kFileSpamPacket, path);
-  return true;
+  if (!status.ok()) return Fatal(status, kFileSpamPacket, path);
+  return {};
 }
 
-SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
-                                       SpamCopy copy) {
+FatalStop SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* path,
+                                      SpamFiling* filed, SpamCopy copy) {
   PhaseScope phase(record_.phases, Phase::kFile);
   Host& host = host_;
   const PacketPlan plan = SpamPacketPlan(job.index, k);
@@ -137,17 +140,17 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
   if (in_buffer_) {
     buffer_.bytes.clear();
     if (Status status = WritePlan(job.bytes, plan, buffer_); !status.ok()) {
-      Fatal(status, kFileSpamPacket, job.packet_name);
+      return Fatal(status, kFileSpamPacket, job.packet_name);
     }
   }
   SpamFiling filing;
-  filing.digest = DigestOf(job, plan);
+  if (FatalStop stop = DigestOf(job, plan, &filing.digest); !stop.ok()) return stop;
 
   bool before = false;
   SpamIndex::Filing known;
   if (store_.index.Find(filing.digest, &known)) {
     *path = dir_ + SpamName(known.number);
-    before = HoldsOrRestores(job, plan, *path);
+    if (FatalStop stop = HoldsOrRestores(job, plan, *path, &before); !stop.ok()) return stop;
     if (before) {
       filing.number = known.number;
       filing.entered = known.entered;
@@ -158,7 +161,8 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
     std::unique_ptr<File> file;
     for (;;) {
       if (store_.highest_number == std::numeric_limits<int32_t>::max()) {
-        Fatal(Status::Error(kDosFileExists, "", "No spam number left"), kFileSpamPacket, dir_);
+        return Fatal(Status::Error(kDosFileExists, "", "No spam number left"), kFileSpamPacket,
+                     dir_);
       }
       ++store_.highest_number;
       *path = dir_ + SpamName(store_.highest_number);
@@ -166,7 +170,7 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
       if (status.ok()) break;
       // A number already taken (HIGHEST.DAT lost or older than the
       // archive) moves on to the next one; anything else is fatal.
-      if (!status.IsFileExists()) Fatal(status, kFileSpamPacket, *path);
+      if (!status.IsFileExists()) return Fatal(status, kFileSpamPacket, *path);
     }
     filing.number = store_.highest_number;
     // Noted before the bytes go out: a rerun finds the number whatever
@@ -175,7 +179,7 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
     if (!status.ok()) {
       file.reset();
       (void)host.DeleteFile(*path);
-      Fatal(status, kFileSpamPacket, store_.index.path());
+      return Fatal(status, kFileSpamPacket, store_.index.path());
     }
     FileSink sink(file.get());
     status = WritePlanTo(job, plan, sink);
@@ -185,7 +189,7 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
       file.reset();
       // Best effort before the stop, which names the first failure.
       (void)host.DeleteFile(*path);
-      Fatal(status, kFileSpamPacket, *path);
+      return Fatal(status, kFileSpamPacket, *path);
     }
   }
   record_.output.LogLine(false, (copy == SpamCopy::kMoved ? "  Moved to     : SPAMMED/"
@@ -195,20 +199,21 @@ SpamFiling SpamArchive::FileSpamPacket(PacketJob& job, size_t k, std::string* pa
   // was after all.
   pending_.NoteFiled(*path, copy == SpamCopy::kMoved);
   store_.filed_in_file.Add(*path, copy == SpamCopy::kMoved);
-  return filing;
+  *filed = filing;
+  return {};
 }
 
-std::unique_ptr<File> SpamArchive::OpenScript(const char* name, const std::string& head) {
+FatalStop SpamArchive::OpenScript(const char* name, const std::string& head,
+                                  std::unique_ptr<File>* file) {
   Host& host = host_;
   const std::string path = dir_ + name;
-  std::unique_ptr<File> file;
-  if (host.OpenFile(path, OpenMode::kAppend, &file).ok()) return file;
+  if (host.OpenFile(path, OpenMode::kAppend, file).ok()) return {};
   // Missing: create it with its head lines.  Never truncate one that
   // exists but cannot be appended to; that ends the run instead.
-  Status status = host.OpenFile(path, OpenMode::kCreateNew, &file);
-  if (status.ok()) status = file->Write(head.data(), head.size());
-  if (!status.ok()) Fatal(status, kAddRepackEntry, path);
-  return file;
+  Status status = host.OpenFile(path, OpenMode::kCreateNew, file);
+  if (status.ok()) status = (*file)->Write(head.data(), head.size());
+  if (!status.ok()) return Fatal(status, kAddRepackEntry, path);
+  return {};
 }
 
 void SpamArchive::AddRepackEntry(const RepackEntry& entry, const SpamFiling& filing) {
@@ -217,23 +222,30 @@ void SpamArchive::AddRepackEntry(const RepackEntry& entry, const SpamFiling& fil
   store_.index.AddEntered(filing.digest, filing.number);
 }
 
-void SpamArchive::AppendScript(const char* name, const std::string& head, std::string* text) {
-  if (text->empty()) return;
-  std::unique_ptr<File> file = OpenScript(name, head);
+FatalStop SpamArchive::AppendScript(const char* name, const std::string& head, std::string* text) {
+  if (text->empty()) return {};
+  std::unique_ptr<File> file;
+  if (FatalStop stop = OpenScript(name, head, &file); !stop.ok()) return stop;
   Status status = file->Write(text->data(), text->size());
   if (status.ok()) status = file->Close();
-  if (!status.ok()) Fatal(status, kAddRepackEntry, dir_ + name);
+  if (!status.ok()) return Fatal(status, kAddRepackEntry, dir_ + name);
   text->clear();
+  return {};
 }
 
-void SpamArchive::Flush() {
+FatalStop SpamArchive::Flush() {
   PhaseScope phase(record_.phases, Phase::kFile);
-  AppendScript("REPACK.BAT", RepackBatchHead(), &batch_text_);
-  AppendScript("REPACK.SH", RepackShellHead(), &shell_text_);
+  if (FatalStop stop = AppendScript("REPACK.BAT", RepackBatchHead(), &batch_text_); !stop.ok()) {
+    return stop;
+  }
+  if (FatalStop stop = AppendScript("REPACK.SH", RepackShellHead(), &shell_text_); !stop.ok()) {
+    return stop;
+  }
   // Only once both scripts hold the entries.
   if (Status status = store_.index.WriteEntered(host_); !status.ok()) {
-    Fatal(status, kAddRepackEntry, store_.index.path());
+    return Fatal(status, kAddRepackEntry, store_.index.path());
   }
+  return {};
 }
 
 void SpamArchive::DropEntries() {

@@ -9,9 +9,9 @@
 // archive's file system (spam packets, scripts and index in one sync)
 // before it renames any rewritten packet over its original, and the
 // filter commits only after a packet's scripts and index records are
-// written.  Every failing file step ends the program with the run-time
-// error stop, naming the file in the log; whatever was written before
-// stays.
+// written.  Every failing file step is a fatal stop: the file is named
+// in the log and the stop ("Runtime error N at ...") returned at once,
+// for the caller to pass up; whatever was written before stays.
 //
 // Filed once: a message met again with the same bytes in the same place is
 // not filed again.  Its key in the index is the digest of the bundle's
@@ -98,9 +98,10 @@ class SpamArchive {
   // kCopied; ", filed before" added when it was).  *path receives the
   // file's full path.  The copy is noted with the packet in hand (the
   // pending packets) and in the store's filed_in_file, so that it is
-  // withdrawn when the packet stays as it was.
-  SpamFiling FileSpamPacket(PacketJob& job, size_t k, std::string* path,
-                            SpamCopy copy = SpamCopy::kMoved);
+  // withdrawn when the packet stays as it was.  *filed receives where it
+  // went.  A fatal stop leaves the copy out of the pending packets.
+  FatalStop FileSpamPacket(PacketJob& job, size_t k, std::string* path, SpamFiling* filed,
+                           SpamCopy copy = SpamCopy::kMoved);
 
   // Adds the entry for REPACK.BAT and REPACK.SH of a filing; Flush()
   // writes it.
@@ -110,29 +111,31 @@ class SpamArchive {
   // REPACK.SH in one write each, creating each script with its head lines
   // when it does not exist, then their "entered" records to the index.
   // The entries and the filed messages reach stable storage with the next
-  // commit of the pending packets.
-  void Flush();
+  // commit of the pending packets.  A fatal stop leaves the entries not
+  // yet written (and their "entered" records) unwritten.
+  FatalStop Flush();
   // Forgets the entries added since the last Flush (their messages were
   // withdrawn).
   void DropEntries();
 
  private:
-  std::unique_ptr<File> OpenScript(const char* name, const std::string& head);
-  void AppendScript(const char* name, const std::string& head, std::string* text);
+  FatalStop OpenScript(const char* name, const std::string& head, std::unique_ptr<File>* file);
+  FatalStop AppendScript(const char* name, const std::string& head, std::string* text);
 
   // Writes the spam packet's bytes to sink: from buffer_ when they fit
   // the read window, else read from the packet again.
   Status WritePlanTo(PacketJob& job, const PacketPlan& plan, ByteSink& sink);
   // The key of the spam packet's bytes in the index: their digest and the
   // number of equal ones before them in the packet.
-  uint64_t DigestOf(PacketJob& job, const PacketPlan& plan);
-  // For a filing found in the index: true when its file holds the spam
-  // packet, written again first when it was missing or cut short; false
-  // when it holds other bytes.
-  bool HoldsOrRestores(PacketJob& job, const PacketPlan& plan, const std::string& path);
+  FatalStop DigestOf(PacketJob& job, const PacketPlan& plan, uint64_t* digest);
+  // For a filing found in the index: *holds true when its file holds the
+  // spam packet, written again first when it was missing or cut short;
+  // false when it holds other bytes.
+  FatalStop HoldsOrRestores(PacketJob& job, const PacketPlan& plan, const std::string& path,
+                            bool* holds);
 
   // The fatal stop for a file of the archive (run/run_record.h).
-  [[noreturn]] void Fatal(const Status& status, const char* where, const std::string& file);
+  FatalStop Fatal(const Status& status, const char* where, const std::string& file);
 
   Host& host_;
   RunRecord& record_;

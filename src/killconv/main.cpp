@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   js::Host& host = js::RealHost();
   std::vector<std::string> args(argv + 1, argv + argc);
-  host.Exit(js::RunKillConv(host, args));
+  return js::RunKillConv(host, args);
 }

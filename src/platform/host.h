@@ -55,17 +55,6 @@ class HostWrapper : public Host,
   Host& target_;
 };
 
-// The one fatal stop for file steps: writes "Runtime error N at WHERE." to
-// the console and ends the program with N as exit status.
-[[noreturn]] void RuntimeError(Host& host, int code, std::string_view where);
-
-// Ends the program as RuntimeError does when stop is a fatal stop; returns
-// when it is empty.  For the callers that do not hand a stop up yet.
-void EndIfFatal(Host& host, const FatalStop& stop);
-
-// Ends the program with a clear message when a block cannot be allocated.
-[[noreturn]] void OutOfMemory(Host& host, std::string_view what);
-
 // The real host for this machine.  One instance per process.
 Host& RealHost();
 

@@ -6,7 +6,7 @@
 // every call.  Keys are polled (never read) only when standard input is a
 // terminal and the program is its foreground job; between BeginKeyPolling and EndKeyPolling the
 // terminal is in non-canonical mode without echo, and it is put back on every way out:
-// EndKeyPolling, the host's Exit, a normal return from main, and
+// EndKeyPolling, the end of the process after main returns, and
 // SIGINT/SIGTERM/SIGHUP (restore, then the signal's default action).
 #pragma once
 

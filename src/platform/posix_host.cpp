@@ -246,6 +246,14 @@ Status EndListing(DIR* d, std::string_view what, const std::string& where,
 class PosixHost : public Host {
  public:
   PosixHost() : speaker_(console_.output_is_terminal()) {}
+  // At the end of the process (main() has returned): the terminal and the
+  // speaker as they were found, every descriptor handed to the closer
+  // closed.
+  ~PosixHost() override {
+    speaker_.Silence();
+    console_.Restore();
+    closer_.Drain();
+  }
 
   Status OpenFile(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
     return OpenPosixFile(path, mode, file);
@@ -588,20 +596,6 @@ class PosixHost : public Host {
   void CatchStopSignals() override { js::CatchStopSignals(); }
   int StopSignal() override { return FirstStopSignal(); }
 
-  void AtExit(std::function<void()> hook) override { hooks_.push_back(std::move(hook)); }
-
-  [[noreturn]] void Exit(int status) override {
-    // Taken out first, so a hook that ends the program itself does not run
-    // the hooks again.
-    std::vector<std::function<void()>> hooks;
-    hooks.swap(hooks_);
-    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
-    speaker_.Silence();
-    console_.Restore();
-    closer_.Drain();
-    std::exit(status);
-  }
-
  private:
   // *dev: the file system's device.
   Status FileSystemDescriptor(const std::string& path, int* fd, dev_t* dev) {
@@ -626,7 +620,6 @@ class PosixHost : public Host {
 
   PosixConsole console_;
   Speaker speaker_;
-  std::vector<std::function<void()>> hooks_;
   std::map<dev_t, int> file_systems_;  // st_dev -> open descriptor
   BackgroundCloser closer_;
   ReplacedFiles replaced_{closer_};  // after closer_, which it feeds

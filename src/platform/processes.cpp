@@ -1,7 +1,6 @@
 // The processes wrapper's forwarding.
 #include "platform/processes.h"
 
-#include <cstdlib>
 #include <utility>
 
 namespace js {
@@ -29,15 +28,6 @@ void ProcessesWrapper::CatchStopSignals() {
 
 int ProcessesWrapper::StopSignal() {
   return target_.StopSignal();
-}
-
-void ProcessesWrapper::AtExit(std::function<void()> hook) {
-  target_.AtExit(std::move(hook));
-}
-
-void ProcessesWrapper::Exit(int status) {
-  target_.Exit(status);
-  std::_Exit(status);  // a target whose Exit returned
 }
 
 }  // namespace js

@@ -1,13 +1,12 @@
 // This process and the children it runs: the environment, the program's
-// own directory, child programs, the stop signals and Ctrl-C, and the end
-// of the process.
+// own directory, child programs, the stop signals and Ctrl-C.  Nothing
+// here ends the process: main() returns the run's status.
 //
 // ProcessesWrapper passes every call to other Processes, so that a
 // decorator overrides only the calls it changes.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,15 +48,6 @@ class Processes {
   virtual void CatchStopSignals() = 0;
   // The first stop signal caught, or 0.
   virtual int StopSignal() = 0;
-
-  // The end of the process, as the run's shutdown and the fatal stops
-  // (RuntimeError, OutOfMemory) use it.
-  //
-  // Registers a hook that Exit() runs (last registered first).
-  virtual void AtExit(std::function<void()> hook) = 0;
-  // Runs the registered exit hooks and ends the process with the status,
-  // leaving the terminal and the speaker as they were found.
-  [[noreturn]] virtual void Exit(int status) = 0;
 };
 
 // Processes that pass every call to their target.
@@ -73,9 +63,6 @@ class ProcessesWrapper : public virtual Processes {
   void SetBreakChecking(bool on) override;
   void CatchStopSignals() override;
   int StopSignal() override;
-  void AtExit(std::function<void()> hook) override;
-  // Ends the process with the status even when the target's Exit returns.
-  [[noreturn]] void Exit(int status) override;
 
  private:
   Processes& target_;

@@ -186,7 +186,7 @@ bool FlowFileLists(std::string_view flow_text, std::string_view file_name) {
   return false;
 }
 
-BusyFlags::BusyFlags() : held_(std::make_shared<std::vector<std::string>>()) {}
+BusyFlags::BusyFlags() = default;
 
 BusyFlags::Claim BusyFlags::ClaimFor(Host& host, const std::string& path, int stale_hours,
                                      std::string* why) {
@@ -198,9 +198,8 @@ BusyFlags::Claim BusyFlags::ClaimFor(Host& host, const std::string& path, int st
     return Claim::kBusy;
   }
   if (owners.empty()) return Claim::kNoNode;
-  RegisterExitRelease(host);
   for (const Owner& owner : owners) {
-    if (!HoldFlag(host, dir, owner, stale_hours, held_.get(), why)) {
+    if (!HoldFlag(host, dir, owner, stale_hours, &held_, why)) {
       ReleaseAll(host);
       return Claim::kBusy;
     }
@@ -209,20 +208,8 @@ BusyFlags::Claim BusyFlags::ClaimFor(Host& host, const std::string& path, int st
 }
 
 void BusyFlags::ReleaseAll(Host& host) {
-  for (const std::string& flag : *held_) (void)host.DeleteFile(flag);
-  held_->clear();
-}
-
-void BusyFlags::RegisterExitRelease(Host& host) {
-  if (hook_registered_) return;
-  hook_registered_ = true;
-  std::weak_ptr<std::vector<std::string>> weak = held_;
-  host.AtExit([&host, weak] {
-    if (auto held = weak.lock()) {
-      for (const std::string& flag : *held) (void)host.DeleteFile(flag);
-      held->clear();
-    }
-  });
+  for (const std::string& flag : held_) (void)host.DeleteFile(flag);
+  held_.clear();
 }
 
 }  // namespace js

@@ -17,9 +17,8 @@
 //
 // Flags are never waited for: a busy node is skipped with one "! " line
 // (status 4) and the next run takes it.  No flag of ours outlives the run:
-// an exit hook removes what is still held on every exit through the host,
-// fatal stops included (only kill -9 can leave one; mailers remove stale
-// flags by age).
+// the run's shutdown removes what is still held, after a fatal stop too
+// (only kill -9 can leave one; mailers remove stale flags by age).
 #pragma once
 
 #include <memory>
@@ -59,16 +58,12 @@ class BusyFlags {
   // cannot be looked for (reason)" (NAME: a file beside path); every flag
   // held is given up then.
   Claim ClaimFor(Host& host, const std::string& path, int stale_hours, std::string* why);
-  // Removes every flag held.
+  // Removes every flag held; the run's shutdown calls it too.
   void ReleaseAll(Host& host);
-  bool holding() const { return !held_->empty(); }
-
-  // Makes every exit through the host remove the flags still held.
-  void RegisterExitRelease(Host& host);
+  bool holding() const { return !held_.empty(); }
 
  private:
-  std::shared_ptr<std::vector<std::string>> held_;  // shared with the exit hook
-  bool hook_registered_ = false;
+  std::vector<std::string> held_;
 };
 
 }  // namespace js

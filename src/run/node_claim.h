@@ -2,7 +2,8 @@
 // is changed (run/busy_flags.h).  A busy node, a stale flag (BSYTIMEOUT)
 // or a flow file or flag that cannot be looked at gives one "! " line
 // (status 4) and the file is left as it is.  The flags go when the claim ends: a
-// caller commits the file's pending rewrite before that.  A file reached
+// caller commits the file's pending rewrite before that.  After a fatal stop
+// the caller leaves them to the run's shutdown, which commits first.  A file reached
 // through a symbolic link is claimed under both names: the link's (which
 // the mailer sends) and the target's (which is changed).
 #pragma once
@@ -29,17 +30,22 @@ class NodeClaim {
     }
     if (!ok_) record.MailLeft("! " + why + ", left as it is: " + path);
   }
-  ~NodeClaim() { busy_flags_.ReleaseAll(host_); }
+  ~NodeClaim() {
+    if (!left_) busy_flags_.ReleaseAll(host_);
+  }
   NodeClaim(const NodeClaim&) = delete;
   NodeClaim& operator=(const NodeClaim&) = delete;
 
   // False: the file must be left as it is (the line is written).
   bool ok() const { return ok_; }
+  // A fatal stop: the flags stay held when the claim ends.
+  void LeaveToShutdown() { left_ = true; }
 
  private:
   Host& host_;
   BusyFlags& busy_flags_;
   bool ok_ = false;
+  bool left_ = false;
 };
 
 }  // namespace js

@@ -45,19 +45,7 @@ Status Output::Files::FlushReport() {
   return status;
 }
 
-Output::Output(Host& host) : host_(host), files_(std::make_shared<Files>()) {}
-
-void Output::RegisterExitFlush() {
-  if (exit_flush_registered_) return;
-  exit_flush_registered_ = true;
-  std::weak_ptr<Files> weak = files_;
-  host_.AtExit([weak] {
-    if (auto files = weak.lock()) {
-      (void)files->FlushLog();
-      (void)files->FlushReport();
-    }
-  });
-}
+Output::Output(Host& host) : host_(host), files_(std::make_unique<Files>()) {}
 
 void Output::AddLine(std::string* pending, std::string_view line) {
   pending->append(line);
@@ -128,7 +116,6 @@ Status Output::OpenLog(const std::string& name) {
   }
   (void)files_->FlushLog();
   files_->log = std::move(file);
-  RegisterExitFlush();
   return Status::Ok();
 }
 
@@ -153,7 +140,6 @@ void Output::CreateReport(const std::string& path) {
   std::unique_ptr<File> file;
   if (host_.OpenFile(path, OpenMode::kCreate, &file).ok()) {
     files_->report = std::move(file);
-    RegisterExitFlush();
   }
 }
 

@@ -16,9 +16,9 @@
 //
 // Lines for the log and the report are gathered in memory and written in
 // one piece by Flush(): the filter flushes after every packet, and a full
-// buffer (32 KB), closing either file, WriteReportLine and any ending
-// through the host's Exit (fatal stops included) flush too.  The screen
-// gets every line at once.
+// buffer (32 KB), closing either file, WriteReportLine and the run's
+// shutdown after a fatal stop flush too.  The screen gets every line at
+// once.
 #pragma once
 
 #include <memory>
@@ -71,8 +71,7 @@ class Output {
   void CloseReport();
 
  private:
-  // The open files and their gathered lines; shared with the exit hook,
-  // which may run after this object is gone.
+  // The open files and their gathered lines.
   struct Files {
     std::unique_ptr<File> log, report;
     std::string log_pending, report_pending;
@@ -83,12 +82,10 @@ class Output {
 
   void AddLine(std::string* pending, std::string_view line);
   void WriteScreenLine(std::string_view line, bool warning);
-  void RegisterExitFlush();
 
   Host& host_;
   std::string mark_ = "SPAM";
-  std::shared_ptr<Files> files_;
-  bool exit_flush_registered_ = false;
+  std::unique_ptr<Files> files_;
 };
 
 }  // namespace js

@@ -90,7 +90,7 @@ Status Replace(Host& host, const std::string& temp_path, const std::string& pack
 
 }  // namespace
 
-PendingPackets::PendingPackets(PhaseClock* phases) : state_(std::make_shared<State>()) {
+PendingPackets::PendingPackets(PhaseClock* phases) : state_(std::make_unique<State>()) {
   state_->phases = phases;
 }
 
@@ -125,10 +125,8 @@ bool PendingPackets::IsTempName(const std::string& name) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void PendingPackets::Add(Host& host, const std::string& temp_path,
-                         const std::string& packet_path,
+void PendingPackets::Add(const std::string& temp_path, const std::string& packet_path,
                          const std::vector<std::string>& sync_dirs, int64_t bytes) {
-  RegisterExitCommit(host);
   State& state = *state_;
   state.renames.push_back(Rename{temp_path, packet_path, TakeInHand()});
   for (const std::string& dir : sync_dirs) AddDistinct(&state.sync_dirs, dir);
@@ -171,7 +169,7 @@ Status PendingPackets::FinishSyncing(Host& host, State& state, std::string* fail
   std::vector<std::string> dirs;
   dirs.swap(state.syncing_dirs);
   if (!status.ok()) {
-    // The originals stay; so does the batch, for the exit hook to remove.
+    // The originals stay; so does the batch, for the shutdown to remove.
     state.sync_failed = true;
     state.syncing.swap(renames);
     return status;
@@ -246,31 +244,24 @@ FatalStop PendingPackets::Stop(const Status& status, const std::string& failed) 
   return FatalStop(status.number(), kCommitPackets);
 }
 
-void PendingPackets::RegisterExitCommit(Host& host) {
-  State& state = *state_;
-  if (state.hook_registered) return;
-  state.hook_registered = true;
-  std::weak_ptr<State> weak = state_;
-  host.AtExit([&host, weak] {
-    auto s = weak.lock();
-    if (!s) return;
-    std::string failed;
-    if (!s->sync_failed) (void)TryCommit(host, *s, &failed);
-    if (s->sync_failed) {
-      // The disk may have lost what was written: the originals stay.
-      if (s->sync) (void)s->sync->Wait(&failed);
-      s->sync.reset();
-      for (const Rename& r : s->syncing) (void)host.DeleteFile(r.temp_path);
-      for (const Rename& r : s->renames) (void)host.DeleteFile(r.temp_path);
-      s->syncing.clear();
-      s->renames.clear();
-    }
-    if (!s->in_hand.empty() && s->left) {
-      s->left(s->in_hand, Status::Error(kDosInvalidFunction, "stopped", "the run stopped"),
-              s->in_hand_filed);
-    }
-    s->in_hand.clear();
-  });
+void PendingPackets::CommitAtStop(Host& host) {
+  State& s = *state_;
+  std::string failed;
+  if (!s.sync_failed) (void)TryCommit(host, s, &failed);
+  if (s.sync_failed) {
+    // The disk may have lost what was written: the originals stay.
+    if (s.sync) (void)s.sync->Wait(&failed);
+    s.sync.reset();
+    for (const Rename& r : s.syncing) (void)host.DeleteFile(r.temp_path);
+    for (const Rename& r : s.renames) (void)host.DeleteFile(r.temp_path);
+    s.syncing.clear();
+    s.renames.clear();
+  }
+  if (!s.in_hand.empty() && s.left) {
+    s.left(s.in_hand, Status::Error(kDosInvalidFunction, "stopped", "the run stopped"),
+           s.in_hand_filed);
+  }
+  s.in_hand.clear();
 }
 
 }  // namespace js

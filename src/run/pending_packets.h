@@ -12,8 +12,8 @@
 // content or name.  A failed rename leaves that packet as it was (its
 // filing withdrawn through the left-as-it-was handler); a failed sync is a
 // fatal stop at "CommitPackets" and no original is replaced after it.
-// Once RegisterExitCommit ran, any other fatal stop commits the queued
-// rewrites first and hands the packet in hand to the handler.
+// At any fatal stop the run's shutdown calls CommitAtStop: the queued
+// rewrites are committed and the packet in hand goes to the handler.
 #pragma once
 
 #include <cstddef>
@@ -84,7 +84,7 @@ class PendingPackets {
   // must be synced before the rename (the spam archive's); the
   // temporary's and the packet's directories are added here.  bytes: the
   // temporary's size, for the bound.
-  void Add(Host& host, const std::string& temp_path, const std::string& packet_path,
+  void Add(const std::string& temp_path, const std::string& packet_path,
            const std::vector<std::string>& sync_dirs, int64_t bytes);
 
   // Nothing queued, nothing in flight.
@@ -106,8 +106,12 @@ class PendingPackets {
   // is a fatal stop at "CommitPackets".
   FatalStop Commit(Host& host);
 
-  // Makes every exit through the host commit what is queued (see above).
-  void RegisterExitCommit(Host& host);
+  // The run's shutdown after a fatal stop: commits what is queued and in
+  // flight, unless a sync failed (then every temporary is deleted and
+  // every original stays), and hands the packet in hand, if any, to the
+  // left handler ("the run stopped") with what was filed of it.  Nothing
+  // is queued, in flight or in hand afterwards.
+  void CommitAtStop(Host& host);
 
  private:
   struct Rename {
@@ -129,7 +133,6 @@ class PendingPackets {
     LeftHandler left;
     std::function<void(const std::string&)> fatal_note;
     std::function<void()> committed;
-    bool hook_registered = false;
     bool sync_failed = false;            // what was written may be lost
     PhaseClock* phases = nullptr;        // charged with syncs and renames
     PhaseClock no_phases;                // when none is given
@@ -150,9 +153,7 @@ class PendingPackets {
   // The fatal stop after a failed sync: its line noted, the stop returned.
   FatalStop Stop(const Status& status, const std::string& failed);
 
-  // Shared with the exit hook, which may run after the run's context is
-  // gone.
-  std::shared_ptr<State> state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace js

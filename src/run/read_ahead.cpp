@@ -16,7 +16,12 @@ constexpr auto kStopPoll = std::chrono::milliseconds(100);
 }  // namespace
 
 ReadAhead::~ReadAhead() {
+  End();
+}
+
+void ReadAhead::End() {
   if (!running_) return;
+  running_ = false;
   bool ended;
   {
     std::unique_lock<std::mutex> lock(state_->mutex);
@@ -47,16 +52,7 @@ bool ReadAhead::Queue(Host& host, Tester tester,
     started_ = true;
     state_->host = &host;
     state_->tester = std::move(tester);
-    if (thread_.Start([state = state_] { Work(state); })) {
-      running_ = true;
-      // An exit in the middle of the run (a fatal stop) ends the process
-      // and then the host: the helper must be done with the host first,
-      // unless it is stuck in a host call.
-      host.AtExit([state = state_] {
-        std::unique_lock<std::mutex> lock(state->mutex);
-        (void)Stop(*state, lock);
-      });
-    }
+    if (thread_.Start([state = state_] { Work(state); })) running_ = true;
   }
   if (!running_) return false;
   {

@@ -52,9 +52,7 @@ class ReadAhead {
   using Tester = std::function<MatchResult(const PackedMessage&)>;
 
   ReadAhead() = default;
-  // The helper stops and ends.  One inside a host call that does not
-  // return within kAbandonAfterMs is left behind: it never tests again and
-  // touches nothing but its own shared state once the call returns.
+  // End()s the helper.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -63,8 +61,8 @@ class ReadAhead {
   // each name as it will be given, with the path where it lies (absolute:
   // the helper does not follow changes of the current directory).  The
   // first call starts the helper over host with tester; false when no
-  // helper could be started (nothing is read ahead then).  The host must
-  // outlive the process's exit hooks (the real host does).
+  // helper could be started, or after End() (nothing is read ahead then).
+  // The host must outlive a helper left behind (the real host does).
   bool Queue(Host& host, Tester tester,
              const std::vector<std::pair<std::string, std::string>>& names);
 
@@ -78,6 +76,13 @@ class ReadAhead {
   // queued changes nothing.
   bool Take(const std::string& name, PacketBytes& bytes, MessageIndex* index,
             std::vector<FoundMatch>* matches);
+
+  // The helper stops and ends; the run's shutdown calls this first, so
+  // that nothing reads mail while the rest shuts down.  One inside a host
+  // call that does not return within kAbandonAfterMs is left behind: it
+  // never tests again and touches nothing but its own shared state once
+  // the call returns.  Nothing is read ahead after this.
+  void End();
 
  private:
   struct Request {
@@ -96,8 +101,8 @@ class ReadAhead {
     kTesting,  // indexing and running the tester
   };
 
-  // Everything the helper uses, shared with it (and with the exit hook):
-  // a helper left behind keeps it alive.
+  // Everything the helper uses, shared with it: a helper left behind keeps
+  // it alive.
   struct State {
     std::mutex mutex;
     std::condition_variable changed;

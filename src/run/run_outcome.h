@@ -9,7 +9,8 @@
 //   4        ran, but some mail was skipped or left as it was
 //   128 + N  stopped by signal N (after the file in hand, with summary and
 //            report)
-//   N        "Runtime error N at WHERE." (the fatal stop, RuntimeError)
+//   N        "Runtime error N at WHERE." (a fatal stop, platform/fatal_stop.h;
+//            8 "Out of memory ...", 1 when the swapped-out memory is lost)
 //
 // Status 4 has one mechanism: every "! " line that means mail was skipped
 // or left as it was (busy node, unreadable or unwritable file, failed

@@ -10,10 +10,10 @@ std::string LeftAsItIsLine(const Status& why, const std::string& packet_path, in
   return line + " (" + ReasonText(why) + "): " + packet_path;
 }
 
-void FatalFileStop(Host& host, Output& output, const Status& status, std::string_view where,
-                   std::string_view file) {
+FatalStop CannotWriteStop(Output& output, const Status& status, std::string_view where,
+                          std::string_view file) {
   output.LogLine(false, "! Cannot write " + std::string(file) + ": " + ReasonText(status));
-  RuntimeError(host, status.number(), where);
+  return FatalStop(status.number(), where);
 }
 
 }  // namespace js

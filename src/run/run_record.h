@@ -51,10 +51,10 @@ struct RunRecord {
 std::string LeftAsItIsLine(const Status& why, const std::string& packet_path, int32_t staying = 0);
 
 // The fatal stop for a file of the program's own (spam archive, scripts,
-// report, returned netmail, the commit): logs "! Cannot write FILE:
-// <reason>", then "Runtime error N at WHERE." and exit status N.  Queued
-// rewrites are committed on the way out (run/pending_packets.h).
-[[noreturn]] void FatalFileStop(Host& host, Output& output, const Status& status,
-                                std::string_view where, std::string_view file);
+// report, returned netmail): logs "! Cannot write FILE: <reason>" and
+// returns the stop "Runtime error N at WHERE." with N from status, for the
+// caller to pass up at once.
+FatalStop CannotWriteStop(Output& output, const Status& status, std::string_view where,
+                          std::string_view file);
 
 }  // namespace js

@@ -1,7 +1,5 @@
 #include "swapexec/swap_exec.h"
 
-#include <cstdlib>
-
 #include "swapexec/swap_command.h"
 #include "swapexec/swap_messages.h"
 #include "swapexec/swap_store.h"
@@ -19,12 +17,7 @@ struct SwapEngine::Held {
 };
 
 SwapEngine::SwapEngine(Host& host, std::vector<LargeBlock*> image, EmsDriver* ems)
-    : host_(host), blocks_(std::move(image)), ems_(ems), held_(std::make_shared<Held>()) {
-  // The hook sees the store only while the engine lives.
-  host_.AtExit([weak = std::weak_ptr<Held>(held_)] {
-    if (std::shared_ptr<Held> held = weak.lock()) held->Release();
-  });
-}
+    : host_(host), blocks_(std::move(image)), ems_(ems), held_(std::make_unique<Held>()) {}
 
 SwapEngine::~SwapEngine() { ReleaseSwap(); }
 
@@ -55,16 +48,16 @@ bool SwapEngine::PrepareSwap(const std::string& swap_file_name) {
 
 void SwapEngine::ReleaseSwap() { held_->Release(); }
 
-int16_t SwapEngine::SwapExec(const std::string& command_line, const std::string& swap_file_name,
-                             ChildResult* child) {
+SwapResult SwapEngine::SwapExec(const std::string& command_line, const std::string& swap_file_name,
+                                ChildResult* child) {
   if (child != nullptr) *child = ChildResult{};
-  if (!PrepareSwap(swap_file_name)) return kSwapUnavailable;
-  int16_t result = RunSwapped(command_line, child);
-  ReleaseSwap();
+  if (!PrepareSwap(swap_file_name)) return {kSwapUnavailable, {}};
+  SwapResult result = RunSwapped(command_line, child);
+  if (result.stop.ok()) ReleaseSwap();  // a stop keeps it for the shutdown
   return result;
 }
 
-int16_t SwapEngine::RunSwapped(const std::string& command_line, ChildResult* child) {
+SwapResult SwapEngine::RunSwapped(const std::string& command_line, ChildResult* child) {
   SwapStore& store = *held_->store;
   Console& console = host_.console();
   const bool show = show_swap_messages_;
@@ -74,7 +67,7 @@ int16_t SwapEngine::RunSwapped(const std::string& command_line, ChildResult* chi
   if (!store.MoveOut(image)) {
     store.AbortOut();
     if (show) console.WriteError(SwapOutErase());
-    return 1;  // the blocks were never touched
+    return {1, {}};  // the blocks were never touched
   }
   if (show) console.WriteError(SwapOutErase());
 
@@ -87,13 +80,13 @@ int16_t SwapEngine::RunSwapped(const std::string& command_line, ChildResult* chi
   }
 
   for (LargeBlock* block : blocks_) {
-    if (block != nullptr && !block->Reacquire()) CannotRestore();
+    if (block != nullptr && !block->Reacquire()) return {1, CannotRestore()};
   }
   const bool terminal = show && console.ErrorIsTerminal();
   if (show) console.WriteError(SwapInMessage(terminal));
-  if (!store.MoveIn(image)) CannotRestore();
+  if (!store.MoveIn(image)) return {1, CannotRestore()};
   if (show) console.WriteError(SwapInErase(terminal));
-  return result;
+  return {result, {}};
 }
 
 // Gives every block's pages back.  When one refuses, the program is not
@@ -107,12 +100,11 @@ bool SwapEngine::ReleaseBlocks() {
 }
 
 // The run's memory is gone and cannot come back: nothing that follows
-// could work on it.  The exit hooks still run (the swap file is deleted,
-// the terminal restored), but none of the run's own end steps.
-void SwapEngine::CannotRestore() {
+// could work on it.  The run's shutdown still runs (the swap file is
+// deleted, the terminal restored), but none of the run's own end steps.
+FatalStop SwapEngine::CannotRestore() {
   host_.console().WriteError(kSwapInFailedMessage);
-  host_.Exit(1);
-  std::_Exit(1);  // Exit() does not return; this only keeps the promise
+  return FatalStop::Told(1);
 }
 
 }  // namespace js

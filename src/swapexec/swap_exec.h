@@ -4,9 +4,9 @@
 //
 // One call goes through: store reserved, image out, blocks released,
 // program running, blocks taken back, image back, store released.  The
-// engine holds at most one store, and only during a call; a store still
-// held when the program exits (through Host::Exit) is released by an exit
-// hook that the constructor registers.
+// engine holds at most one store, and only during a call, except after a
+// fatal stop: the store is then kept until the run's shutdown releases it
+// (ReleaseSwap), or the engine ends.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,13 @@
 namespace js {
 
 constexpr int16_t kSwapUnavailable = -5;
+
+// What one SwapExec call gave: code as told there; stop is set when the
+// run's memory could not be brought back (and code is 1 then).
+struct SwapResult {
+  int16_t code = 0;
+  FatalStop stop;
+};
 
 class SwapStore;
 
@@ -40,10 +47,13 @@ class SwapEngine {
   // could not be moved out or the blocks not given back (the program was
   // not run), kSwapUnavailable when no store could be had (nothing was
   // done).  *child (may be null) is zeroed unless the program ran.  When
-  // the image cannot be brought back, the program ends at once through
-  // host.Exit(1).  The store is released before this returns.
-  int16_t SwapExec(const std::string& command_line, const std::string& swap_file_name,
-                   ChildResult* child);
+  // the image cannot be brought back, the message says so on standard
+  // error and the result carries a fatal stop (exit status 1, no further
+  // line): the run cannot go on without its memory, and the store stays
+  // held for the shutdown.  Otherwise the store is released before this
+  // returns.
+  SwapResult SwapExec(const std::string& command_line, const std::string& swap_file_name,
+                      ChildResult* child);
 
   // Reserves a store for the image: EMS when the driver grants enough
   // pages (which also switches the swap messages off for good), else the
@@ -51,7 +61,7 @@ class SwapEngine {
   // image is empty, or neither can be had.
   bool PrepareSwap(const std::string& swap_file_name);
 
-  // Gives back the store held, if any; also run at program exit.
+  // Gives back the store held, if any; also run when the engine ends.
   void ReleaseSwap();
 
   bool store_held() const;
@@ -64,16 +74,16 @@ class SwapEngine {
   struct Held;
 
   SwapImage Image() const;
-  int16_t RunSwapped(const std::string& command_line, ChildResult* child);
+  SwapResult RunSwapped(const std::string& command_line, ChildResult* child);
   bool ReleaseBlocks();
-  [[noreturn]] void CannotRestore();
+  // Says the memory is lost: the fatal stop.
+  FatalStop CannotRestore();
 
   Host& host_;
   std::vector<LargeBlock*> blocks_;
   EmsDriver* ems_;
   bool show_swap_messages_ = true;
-  // Shared with the exit hook, which must not outlive the engine's store.
-  std::shared_ptr<Held> held_;
+  std::unique_ptr<Held> held_;
 };
 
 }  // namespace js

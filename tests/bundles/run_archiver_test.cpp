@@ -21,10 +21,10 @@ struct FakeSwap {
   uint16_t status = 0;
   std::vector<std::string> lines;
   SwapRunner Runner() {
-    return [this](const std::string& line, ChildResult* child) {
+    return [this](const std::string& line, ChildResult* child) -> SwapResult {
       lines.push_back(line);
       if (result == 0) child->exit_status = status;
-      return result;
+      return {static_cast<int16_t>(result), {}};
     };
   }
 };

@@ -74,7 +74,8 @@ class FilterTest : public ::testing::Test {
     const std::string path = dir.Path("mail/" + name);
     ctx.Filter(path, archive_type, archive);
     if (ctx.Inbound().on()) {  // as the walk does
-      (void)ctx.Inbound().HandOverPacket(host, ctx.record, ctx.pending, path);
+      bool moved = false;
+      EXPECT_TRUE(ctx.Inbound().HandOverPacket(host, ctx.record, ctx.pending, path, &moved).ok());
     }
     EXPECT_TRUE(ctx.pending.Commit(host).ok());
     ctx.record.output.Flush();
@@ -598,14 +599,15 @@ TEST_F(FilterTest, RerunsFileEachRemovedMessageOnce) {
             std::string::npos);
 }
 
-// The program's own files stay fatal: "Runtime error N at WHERE.", with
-// the file named in the log.  The packet then holds every message, or,
-// when its rewrite was written in full before the stop, is committed on
-// the way out; whatever was filed is whole.
+// The program's own files stay fatal: the filter returns the stop
+// ("Runtime error N at WHERE.") at once, with the file named in the log.
+// After the shutdown's commit the packet holds every message, or, when its
+// rewrite was written in full before the stop, is committed; whatever was
+// filed is whole.
 TEST_F(FilterTest, FatalStopsOnOwnFilesLoseNothing) {
   struct Case {
     const char* name;
-    std::function<void(testing::FaultHost&)> fault;
+    std::function<void(testing::FaultHost&, testing::TestRun&)> fault;
     int code;
     const char* where;
     const char* line;  // in the log
@@ -613,18 +615,19 @@ TEST_F(FilterTest, FatalStopsOnOwnFilesLoseNothing) {
     bool spam_filed;
   };
   const std::vector<Case> cases = {
-      {"file system cannot be synced", [](testing::FaultHost& h) { h.FailSyncFileSystem(); },
-       101, "CommitPackets", "! Cannot sync the file system of ", false, true},
+      {"file system cannot be synced",
+       [](testing::FaultHost& h, testing::TestRun&) { h.FailSyncFileSystem(); }, 101,
+       "CommitPackets", "! Cannot sync the file system of ", false, true},
       {"disk full in the spam archive",
-       [](testing::FaultHost& h) { h.DiskFullAfter("SPAMMED/0", 70); }, 101, "FileSpamPacket",
-       "! Cannot write ", false, false},
+       [](testing::FaultHost& h, testing::TestRun&) { h.DiskFullAfter("SPAMMED/0", 70); }, 101,
+       "FileSpamPacket", "! Cannot write ", false, false},
       {"REPACK.BAT cannot be written",
-       [](testing::FaultHost& h) { h.DiskFullAfter("REPACK.BAT", 10); }, 101, "AddRepackEntry",
-       "/SPAMMED/REPACK.BAT: Write error or disk full", true, true},
+       [](testing::FaultHost& h, testing::TestRun&) { h.DiskFullAfter("REPACK.BAT", 10); }, 101,
+       "AddRepackEntry", "/SPAMMED/REPACK.BAT: Write error or disk full", true, true},
       {"report line cannot be written",
-       [this](testing::FaultHost& h) {
+       [this](testing::FaultHost& h, testing::TestRun& run) {
          h.DiskFullAfter("REPORT.TXT", 0);
-         ctx.record.output.CreateReport(dir.Path("prog/REPORT.TXT"));
+         run.record.output.CreateReport(dir.Path("prog/REPORT.TXT"));
        },
        101, "HandleMatch", "/REPORT.TXT: Write error or disk full", false, false},
   };
@@ -636,15 +639,24 @@ TEST_F(FilterTest, FatalStopsOnOwnFilesLoseNothing) {
     const size_t logged = dir.Read("prog/JUNKSIFT.LOG").size();
     dir.MakeDir("prog/SPAMMED");
     dir.Write("mail/f.pkt", pkt);
-    EXPECT_EXIT(
-        {
-          c.fault(host);
-          ctx.Filter(dir.Path("mail/f.pkt"), 0, "");
-          EndIfFatal(host, ctx.pending.Commit(host));
-        },
-        ::testing::ExitedWithCode(c.code),
-        std::string("Runtime error ") + std::to_string(c.code) + " at " + c.where + "\\.")
-        << c.name;
+    {
+      testing::FaultHost faulty;  // the case's faults go with it
+      testing::TestRun run(faulty);
+      run.LayOutHome(dir);
+      run.config = ctx.config;
+      ASSERT_TRUE(run.record.output.OpenLog(dir.Path("prog/JUNKSIFT.LOG")).ok());
+      c.fault(faulty, run);
+      FatalStop stop;
+      if (run.Filter(dir.Path("mail/f.pkt")) == PacketOutcome::kStopped) {
+        stop = std::move(run.stop);
+      } else {
+        stop = run.pending.Commit(faulty);
+      }
+      EXPECT_EQ(stop.exit_status(), c.code) << c.name;
+      EXPECT_EQ(stop.line(), "Runtime error 101 at " + std::string(c.where) + ".\n") << c.name;
+      run.pending.CommitAtStop(faulty);  // as the run's shutdown does
+      run.record.output.Flush();
+    }
     EXPECT_EQ(dir.Read("mail/f.pkt"), c.rewritten ? kept : pkt) << c.name;
     EXPECT_FALSE(dir.Exists("prog/TMP/JUNKSIFT.TMP")) << c.name;
     if (c.spam_filed) {

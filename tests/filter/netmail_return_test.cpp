@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,11 @@ class NetmailReturn : public ::testing::Test {
     ctx_.config.own_address = FtnAddress{2, 236, 100, 0};
     ctx_.config.net_return = true;
   }
-  void Return(const PackedMessage& m) {
+  FatalStop TryReturn(const PackedMessage& m) {
     unsigned next = 0;
-    ReturnNetmail(host_, ctx_.Settings(), ctx_.record, m, [&next] { return next++; });
+    return ReturnNetmail(host_, ctx_.Settings(), ctx_.record, m, [&next] { return next++; });
   }
+  void Return(const PackedMessage& m) { EXPECT_TRUE(TryReturn(m).ok()); }
   std::vector<std::string> LoggedTexts() { return host_.recorded().LineTexts(); }
 
   TempDir dir_;
@@ -194,10 +196,17 @@ TEST_F(NetmailReturn, RefusedFileIsReported) {
   EXPECT_EQ(ctx_.record.outcome.ExitStatus(0), kExitMailLeft);
 }
 
-TEST_F(NetmailReturn, FailedWriteStopsTheProgram) {
+// A cut-off message must not be sent on: it goes, and the stop is handed
+// up with the file named in the log.
+TEST_F(NetmailReturn, FailedWriteIsAFatalStopAndLeavesNoMessage) {
   host_.DiskFullAfter("netmail/", 200);
-  EXPECT_EXIT(Return(Spam("Hi\r\0"s)), ::testing::ExitedWithCode(101),
-              "Runtime error 101 at ReturnNetmail\\.");
+  const FatalStop stop = TryReturn(Spam("Hi\r\0"s));
+  EXPECT_EQ(stop.line(), "Runtime error 101 at ReturnNetmail.\n");
+  EXPECT_EQ(stop.exit_status(), 101);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path("netmail")));
+  ASSERT_FALSE(LoggedTexts().empty());
+  EXPECT_EQ(LoggedTexts().back().rfind("! Cannot write " + dir_.Path("netmail/"), 0), 0u)
+      << LoggedTexts().back();
 }
 
 }  // namespace

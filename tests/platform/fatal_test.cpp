@@ -1,5 +1,5 @@
 // The fatal stops and the fault-injecting test host.
-#include <cstdio>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -13,37 +13,29 @@ namespace {
 using testing::FaultHost;
 using testing::TempDir;
 
-TEST(FatalStop, RuntimeErrorRunsHooksLastFirstAndExitsWithTheCode) {
-  EXPECT_EXIT(
-      {
-        Host& host = RealHost();
-        host.AtExit([] { std::fputs("first hook\n", stderr); });
-        host.AtExit([] { std::fputs("second hook\n", stderr); });
-        RuntimeError(host, 101, "WritePacket");
-      },
-      ::testing::ExitedWithCode(101),
-      "Runtime error 101 at WritePacket\\.\nsecond hook\nfirst hook\n");
-}
-
-TEST(FatalStop, NeverEndsWithSuccess) {
-  EXPECT_EXIT(RuntimeError(RealHost(), 0, "Slip"), ::testing::ExitedWithCode(255),
-              "Runtime error 0 at Slip\\.");
-}
-
-TEST(FatalStop, OutOfMemoryIsClearAndFails) {
-  EXPECT_EXIT(OutOfMemory(RealHost(), "the packet buffer"),
-              ::testing::ExitedWithCode(static_cast<int>(kDosNotEnoughMemory)),
-              "Out of memory: cannot allocate the packet buffer\\.");
-}
-
-TEST(FaultHost, ExitShowsRecordedConsoleForDeathTests) {
-  EXPECT_EXIT(
-      {
-        FaultHost host;
-        host.console().WriteLine("| 14:05:09  SPAM | * Scanning");
-        RuntimeError(host, 100, "ReadPacket");
-      },
-      ::testing::ExitedWithCode(100), "Scanning\n(.|\n)*Runtime error 100 at ReadPacket\\.");
+// The line and the exit status each kind of stop ends the run with; a
+// code that cannot be an exit status still ends with a failure.
+TEST(FatalStop, LineAndExitStatusOfEachKind) {
+  struct Case {
+    FatalStop stop;
+    std::string line;
+    int status;
+  };
+  const Case cases[] = {
+      {FatalStop(101, "WritePacket"), "Runtime error 101 at WritePacket.\n", 101},
+      {FatalStop(0, "Slip"), "Runtime error 0 at Slip.\n", 255},
+      {FatalStop(256, "Slip"), "Runtime error 256 at Slip.\n", 255},
+      {FatalStop::OutOfMemory("the packet buffer"),
+       "Out of memory: cannot allocate the packet buffer.\n",
+       static_cast<int>(kDosNotEnoughMemory)},
+      {FatalStop::Told(1), "", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.stop.ok()) << c.line;
+    EXPECT_EQ(c.stop.line(), c.line);
+    EXPECT_EQ(c.stop.exit_status(), c.status) << c.line;
+  }
+  EXPECT_TRUE(FatalStop().ok());
 }
 
 TEST(FaultHost, DiskFullWritesWhatFitsThenFails) {

@@ -106,12 +106,5 @@ TEST(HostWrapper, CallsBuiltOnOthersGoThroughTheDecorator) {
   EXPECT_FALSE(host.ReadsOnHelperThreads());
 }
 
-TEST(HostWrapperDeathTest, ExitRunsTheBaseHostsHooks) {
-  FaultHost base;
-  NoDeletesHost host(base);
-  host.AtExit([&] { base.console().WriteError("hook ran"); });
-  EXPECT_EXIT(host.Exit(5), ::testing::ExitedWithCode(5), "hook ran");
-}
-
 }  // namespace
 }  // namespace js

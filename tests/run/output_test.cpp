@@ -60,17 +60,6 @@ TEST_F(OutputTest, ReportLineGoesOutAfterTheGatheredOnesAndReportsFailure) {
   EXPECT_EQ(out.WriteReportLine("").code(), kDosWriteFault);
 }
 
-TEST_F(OutputTest, AFatalStopWritesTheGatheredLines) {
-  EXPECT_EXIT(
-      {
-        out.LogLine(true, "  Deleted message 2");
-        RuntimeError(host, 101, "FileSpamPacket");
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101 at FileSpamPacket\\.");
-  EXPECT_EQ(dir.Read("JUNKSIFT.LOG"), "| 14:05:09  SPAM |   Deleted message 2\r\n");
-  EXPECT_EQ(dir.Read("REPORT.TXT"), "   Deleted message 2\r\n");
-}
-
 std::vector<std::string> ScreenTexts(const testing::RecordingConsole& console) {
   std::vector<std::string> texts;
   for (const auto& line : console.lines) texts.push_back(line.text);

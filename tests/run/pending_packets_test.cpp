@@ -137,16 +137,16 @@ TEST_F(PendingTest, AFullQueueStartsItsCommitAndIsRenamedAtTheNext) {
   EXPECT_TRUE(ctx.pending.empty());
 
   PendingPackets by_size;
-  by_size.Add(host, dir.Path("prog/TMP/JUNKSIFT.TMP"), dir.Path("mail/x.pkt"), {},
+  by_size.Add(dir.Path("prog/TMP/JUNKSIFT.TMP"), dir.Path("mail/x.pkt"), {},
               PendingPackets::kMaxBytes - 1);
   EXPECT_FALSE(by_size.Full());
-  by_size.Add(host, dir.Path("prog/TMP/JS000001.TMP"), dir.Path("mail/y.pkt"), {}, 1);
+  by_size.Add(dir.Path("prog/TMP/JS000001.TMP"), dir.Path("mail/y.pkt"), {}, 1);
   EXPECT_TRUE(by_size.Full());
 }
 
 // A sync that fails is a fatal stop: no original is replaced after it
-// (the disk may have lost the temporaries), and at the program's end none
-// is left behind.
+// (the disk may have lost the temporaries), and after the shutdown's
+// commit none is left behind.
 TEST_F(PendingTest, FailedSyncStopsAndReplacesNothing) {
   const std::vector<std::string> packets = LayOut(3);
   host.FailSyncFileSystem();
@@ -155,8 +155,9 @@ TEST_F(PendingTest, FailedSyncStopsAndReplacesNothing) {
   EXPECT_EQ(stop.code(), 101);
   EXPECT_EQ(stop.where(), "CommitPackets");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
-  EXPECT_EXIT(EndIfFatal(host, stop), ::testing::ExitedWithCode(101),
-              "Runtime error 101 at CommitPackets\\.");
+  EXPECT_EQ(stop.line(), "Runtime error 101 at CommitPackets.\n");
+  ctx.pending.CommitAtStop(host);
+  EXPECT_TRUE(ctx.pending.empty());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(dir.Read("mail/" + Name(i)), packets[i]) << i;
   EXPECT_TRUE(TempFiles().empty());
   EXPECT_TRUE(dir.Exists("prog/SPAMMED/00000003.PKT"));

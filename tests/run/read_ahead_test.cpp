@@ -245,46 +245,27 @@ TEST_F(ReadAheadTest, StopSignalEndsTheWaitForAStuckHelper) {
   host->Release();
 }
 
-// Ends the process through the host while the helper is testing packet:
-// the tester writes marker once it has slept a while.
-void ExitWhileTheHelperReads(Host& host, const std::string& packet, const std::string& marker) {
-  std::promise<void> reading;
+// The run's shutdown ends the helper first: End() returns only once the
+// helper is done with the host (the test in hand finishes), and nothing is
+// read ahead after it.
+TEST(ReadAheadEndTest, EndWaitsForTheHelperInHand) {
+  testing::TempDir dir;
+  dir.Write("a.pkt", MakePacket({Message("SPAM one")}));
+  const std::string packet = dir.Path("a.pkt");
+  const std::string marker = dir.Path("helper-done");
+  std::promise<void> testing_started;
   ReadAhead ahead;
-  const std::vector<std::pair<std::string, std::string>> names = {{packet, packet}};
-  const auto tester = [&reading, &marker](const PackedMessage& m) {
-    reading.set_value();
+  const auto tester = [&testing_started, &marker](const PackedMessage& m) {
+    testing_started.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::ofstream(marker) << "done";
     return SubjectIsSpam(m);
   };
-  (void)ahead.Queue(host, tester, names);
-  reading.get_future().wait();
-  host.Exit(7);
-}
-
-// A fatal stop ends the process through the host while the helper may be
-// reading: the exit waits until the helper is done with the host, then
-// ends with the stop's own status.
-TEST(ReadAheadExitTest, ExitThroughTheHostWaitsForTheHelper) {
-  // A fresh process: a forked one would inherit other tests' host threads
-  // half-way (their locks taken, their waiters gone).  The re-run test
-  // finds the parent's directory in the environment.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  constexpr const char* kDirVariable = "JS_TEST_READ_AHEAD_DIR";
-  std::optional<testing::TempDir> own;
-  std::string dir;
-  if (const char* given = std::getenv(kDirVariable)) {
-    dir = given;
-  } else {
-    own.emplace();
-    dir = own->path();
-    own->Write("a.pkt", MakePacket({Message("SPAM one")}));
-    ::setenv(kDirVariable, dir.c_str(), 1);
-  }
-  EXPECT_EXIT(ExitWhileTheHelperReads(RealHost(), dir + "/a.pkt", dir + "/helper-done"),
-              ::testing::ExitedWithCode(7), "");
-  ::unsetenv(kDirVariable);
-  EXPECT_TRUE(std::filesystem::exists(dir + "/helper-done"));
+  ASSERT_TRUE(ahead.Queue(RealHost(), tester, {{packet, packet}}));
+  testing_started.get_future().wait();
+  ahead.End();
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_FALSE(ahead.Queue(RealHost(), tester, {{packet, packet}}));
 }
 
 }  // namespace

@@ -73,10 +73,13 @@ class SwapEngineTest : public ::testing::Test {
 TEST_F(SwapEngineTest, SwapFileHoldsTheImageOnlyWhileTheCommandRuns) {
   SwapEngine engine(host_, Blocks(), nullptr);
   ChildResult child;
-  int16_t result = engine.SwapExec(
-      "/bin/sh /C test -f JUNKSIFT.SWP && stat -c %a JUNKSIFT.SWP >mode.txt && "
-      "wc -c <JUNKSIFT.SWP >size.txt && exit 3",
-      "JUNKSIFT.SWP", &child);
+  int16_t result =
+      engine
+          .SwapExec(
+              "/bin/sh /C test -f JUNKSIFT.SWP && stat -c %a JUNKSIFT.SWP >mode.txt && "
+              "wc -c <JUNKSIFT.SWP >size.txt && exit 3",
+              "JUNKSIFT.SWP", &child)
+          .code;
 
   EXPECT_EQ(result, 0);
   EXPECT_EQ(child.start_error, kDosOk);
@@ -98,7 +101,7 @@ TEST_F(SwapEngineTest, SwapFileHoldsTheImageOnlyWhileTheCommandRuns) {
 TEST_F(SwapEngineTest, OnATerminalTheCursorReturnsToTheEndOfTheChildsOutput) {
   host_.recorded().error_is_terminal = true;
   SwapEngine engine(host_, Blocks(), nullptr);
-  ASSERT_EQ(engine.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr), 0);
+  ASSERT_EQ(engine.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr).code, 0);
   EXPECT_EQ(host_.recorded().err, kSwapOutBytes + kSwapOutErase +
                                               "\x1b" "D" "\x1b" "M" "\x1b" "7" + kSwapInBytes +
                                               kSwapInErase + "\x1b" "8");
@@ -110,7 +113,7 @@ TEST_F(SwapEngineTest, BlocksUseNoMemoryWhileTheCommandRuns) {
   SwapEngine engine(host_, Blocks(), nullptr);
   std::string command = "/bin/sh /C cat /proc/" + std::to_string(::getpid()) + "/smaps >smaps.txt";
   ChildResult child;
-  ASSERT_EQ(engine.SwapExec(command, "JUNKSIFT.SWP", &child), 0);
+  ASSERT_EQ(engine.SwapExec(command, "JUNKSIFT.SWP", &child).code, 0);
   ASSERT_EQ(child.exit_status, 0);
 
   // Each mapping line "start-end perms ..." is followed by its "Rss:" line.
@@ -157,7 +160,7 @@ TEST_F(SwapEngineTest, NoStoreMeansNothingIsDone) {
     host.SetFloppy(c.floppy);
     SwapEngine engine(host, Blocks(), nullptr);
     ChildResult child{kDosFileNotFound, 0x0101};
-    EXPECT_EQ(engine.SwapExec("/bin/sh /C touch ran.txt", c.swap_name, &child), c.result)
+    EXPECT_EQ(engine.SwapExec("/bin/sh /C touch ran.txt", c.swap_name, &child).code, c.result)
         << c.what;
     EXPECT_EQ(dir_.Exists("ran.txt"), c.result == 0) << c.what;
     EXPECT_EQ(host.recorded().err.empty(), c.result != 0) << c.what;
@@ -168,13 +171,13 @@ TEST_F(SwapEngineTest, NoStoreMeansNothingIsDone) {
 
   LargeBlock unallocated;
   SwapEngine nothing_to_swap(host_, {&unallocated}, nullptr);
-  EXPECT_EQ(nothing_to_swap.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr), kSwapUnavailable);
+  EXPECT_EQ(nothing_to_swap.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr).code, kSwapUnavailable);
 }
 
 TEST_F(SwapEngineTest, StartErrorIsTheResultAndTheImageComesBack) {
   SwapEngine engine(host_, Blocks(), nullptr);
   ChildResult child;
-  EXPECT_EQ(engine.SwapExec("/no/such/shell /C true", "JUNKSIFT.SWP", &child),
+  EXPECT_EQ(engine.SwapExec("/no/such/shell /C true", "JUNKSIFT.SWP", &child).code,
             static_cast<int16_t>(kDosFileNotFound));
   EXPECT_EQ(child.start_error, kDosFileNotFound);
   EXPECT_FALSE(SwapFileExists());
@@ -188,7 +191,7 @@ TEST_F(SwapEngineTest, ExistingSwapFileNameIsReplacedNotFollowed) {
   std::filesystem::create_symlink(dir_.Path("victim"), dir_.Path("JUNKSIFT.SWP"));
   SwapEngine engine(host_, Blocks(), nullptr);
   ChildResult child;
-  ASSERT_EQ(engine.SwapExec("/bin/sh /C test ! -L JUNKSIFT.SWP", "JUNKSIFT.SWP", &child), 0);
+  ASSERT_EQ(engine.SwapExec("/bin/sh /C test ! -L JUNKSIFT.SWP", "JUNKSIFT.SWP", &child).code, 0);
   EXPECT_EQ(child.exit_status, 0);
   EXPECT_EQ(dir_.Read("victim"), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(dir_.Path("JUNKSIFT.SWP")));
@@ -199,7 +202,7 @@ TEST_F(SwapEngineTest, ExpandedMemoryIsUsedQuietlyAndSilencesLaterSwaps) {
   FakeEms ems;
   SwapEngine engine(host_, Blocks(), &ems);
   ChildResult child;
-  ASSERT_EQ(engine.SwapExec("/bin/sh /C test ! -e JUNKSIFT.SWP", "JUNKSIFT.SWP", &child), 0);
+  ASSERT_EQ(engine.SwapExec("/bin/sh /C test ! -e JUNKSIFT.SWP", "JUNKSIFT.SWP", &child).code, 0);
   EXPECT_EQ(child.exit_status, 0);
   EXPECT_EQ(ems.allocated, std::vector<uint16_t>{12});  // 192,002 bytes in 16 KB pages
   EXPECT_EQ(ems.frees, 1);
@@ -211,7 +214,7 @@ TEST_F(SwapEngineTest, ExpandedMemoryIsUsedQuietlyAndSilencesLaterSwaps) {
 
   // No expanded memory left: the swap file serves, still without messages.
   ems.free_pages = 11;
-  ASSERT_EQ(engine.SwapExec("/bin/sh /C test -f JUNKSIFT.SWP", "JUNKSIFT.SWP", &child), 0);
+  ASSERT_EQ(engine.SwapExec("/bin/sh /C test -f JUNKSIFT.SWP", "JUNKSIFT.SWP", &child).code, 0);
   EXPECT_EQ(child.exit_status, 0);
   EXPECT_EQ(host_.recorded().err, "");
   EXPECT_FALSE(SwapFileExists());
@@ -223,7 +226,7 @@ TEST_F(SwapEngineTest, ExpandedMemoryIsUsedQuietlyAndSilencesLaterSwaps) {
     other.present = present;
     other.frame_segment = present ? 0 : 0xE000;
     SwapEngine plain(host_, Blocks(), &other);
-    EXPECT_EQ(plain.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr), 0);
+    EXPECT_EQ(plain.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr).code, 0);
     EXPECT_TRUE(other.allocated.empty());
     EXPECT_TRUE(plain.show_swap_messages());
   }
@@ -234,7 +237,7 @@ TEST_F(SwapEngineTest, FailedMoveOutDoesNotRunTheCommand) {
   ems.fail_map_at = 5;
   SwapEngine engine(host_, Blocks(), &ems);
   ChildResult child;
-  EXPECT_EQ(engine.SwapExec("/bin/sh /C touch ran.txt", "JUNKSIFT.SWP", &child), 1);
+  EXPECT_EQ(engine.SwapExec("/bin/sh /C touch ran.txt", "JUNKSIFT.SWP", &child).code, 1);
   EXPECT_TRUE(host_.runs().empty());
   EXPECT_FALSE(dir_.Exists("ran.txt"));
   EXPECT_EQ(ems.restores, 1);
@@ -243,35 +246,39 @@ TEST_F(SwapEngineTest, FailedMoveOutDoesNotRunTheCommand) {
   ExpectImageIntact();
 }
 
-TEST_F(SwapEngineTest, HeldStoreIsReleasedOnceAndAtExit) {
+TEST_F(SwapEngineTest, HeldStoreIsReleasedOnceAndWhenTheEngineEnds) {
   {
-    // An engine gone before the exit must leave a harmless hook behind.
     SwapEngine gone(host_, Blocks(), nullptr);
     ASSERT_TRUE(gone.PrepareSwap("JUNKSIFT.SWP"));
+    EXPECT_FALSE(gone.PrepareSwap("JUNKSIFT.SWP"));
+    ASSERT_TRUE(SwapFileExists());
   }
   EXPECT_FALSE(SwapFileExists());
-
-  SwapEngine engine(host_, Blocks(), nullptr);
-  ASSERT_TRUE(engine.PrepareSwap("JUNKSIFT.SWP"));
-  EXPECT_FALSE(engine.PrepareSwap("JUNKSIFT.SWP"));
-  ASSERT_TRUE(SwapFileExists());
-  EXPECT_EXIT(host_.Exit(0), ::testing::ExitedWithCode(0), "");
-  EXPECT_FALSE(SwapFileExists());  // the death test's process deleted it
 }
 
 // When the image cannot come back, nothing of the run can go on: the
-// program stops with exit code 1 (the swap file is still cleaned up).
-TEST_F(SwapEngineTest, ImageThatCannotBeReadBackEndsTheProgram) {
+// result is a fatal stop with exit status 1 and no further line, the store
+// kept for the run's shutdown, which releases it (the swap file goes).
+TEST_F(SwapEngineTest, ImageThatCannotBeReadBackIsAFatalStop) {
   SwapEngine engine(host_, Blocks(), nullptr);
-  EXPECT_EXIT(engine.SwapExec("/bin/sh /C : >JUNKSIFT.SWP", "JUNKSIFT.SWP", nullptr),
-              ::testing::ExitedWithCode(1), "Swap-in failed");
+  SwapResult result = engine.SwapExec("/bin/sh /C : >JUNKSIFT.SWP", "JUNKSIFT.SWP", nullptr);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_FALSE(result.stop.ok());
+  EXPECT_EQ(result.stop.exit_status(), 1);
+  EXPECT_EQ(result.stop.line(), "");
+  EXPECT_NE(host_.recorded().err.find("Swap-in failed"), std::string::npos);
+  EXPECT_TRUE(engine.store_held());
+  engine.ReleaseSwap();
   EXPECT_FALSE(SwapFileExists());
 
   FakeEms ems;
   ems.fail_map_at = 12;  // the first page on the way back
   SwapEngine with_ems(host_, Blocks(), &ems);
-  EXPECT_EXIT(with_ems.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr),
-              ::testing::ExitedWithCode(1), "Swap-in failed");
+  result = with_ems.SwapExec("/bin/true", "JUNKSIFT.SWP", nullptr);
+  EXPECT_EQ(result.stop.exit_status(), 1);
+  EXPECT_TRUE(with_ems.store_held());
+  with_ems.ReleaseSwap();
+  EXPECT_EQ(ems.handles_open(), 0u);
 }
 
 }  // namespace

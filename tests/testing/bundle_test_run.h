@@ -2,6 +2,8 @@
 // the run's parts.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "bundles/bundle.h"
@@ -14,12 +16,19 @@ class BundleTestRun : public TestRun {
  public:
   using TestRun::TestRun;
 
+  // Every bundle test's run goes on: none meets a fatal stop.
   void Bundle(const std::string& path) {
-    ProcessBundle(host, Settings(), Inbound(), record, spam, pending, read_ahead, busy_flags,
-                  mail_files, journal, swap_engine, path);
+    const FatalStop stopped =
+        ProcessBundle(host, Settings(), Inbound(), record, spam, pending, read_ahead, busy_flags,
+                      mail_files, journal, swap_engine, path);
+    EXPECT_TRUE(stopped.ok()) << stopped.line();
   }
 
-  bool ClearWork() { return ClearWorkDirectory(host, Settings(), record.output, pending, journal); }
+  bool ClearWork() {
+    bool clear = false;
+    EXPECT_TRUE(ClearWorkDirectory(host, Settings(), record.output, pending, journal, &clear).ok());
+    return clear;
+  }
 
   SwapEngine* swap_engine = nullptr;  // none: archivers never swap
 };

@@ -33,11 +33,6 @@
 // never performed, so tests neither sleep nor block signals;
 // CatchStopSignals installs nothing.
 //
-// Exit(status) runs the exit hooks (last first), writes the recorded
-// output to the real standard error and ends the process with
-// std::_Exit(status), so death tests check the fatal paths:
-//   EXPECT_EXIT(Step(host), ::testing::ExitedWithCode(101), "Runtime error 101");
-//
 // Files opened through a FaultHost must not outlive it.
 #pragma once
 
@@ -364,18 +359,6 @@ class FaultHost : public HostWrapper {
     return stop_signal_;
   }
 
-  void AtExit(std::function<void()> hook) override { hooks_.push_back(std::move(hook)); }
-  [[noreturn]] void Exit(int status) override {
-    std::vector<std::function<void()>> hooks;
-    hooks.swap(hooks_);
-    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
-    std::string text = console_.All();
-    std::fflush(stdout);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-    std::_Exit(status);
-  }
-
  private:
   struct OpenFault {
     std::string part;
@@ -502,7 +485,6 @@ class FaultHost : public HostWrapper {
   bool floppy_ = false;
   std::string space_asked_for_;
   std::map<std::string, std::optional<std::string>> env_;
-  std::vector<std::function<void()>> hooks_;
 };
 
 }  // namespace js::testing

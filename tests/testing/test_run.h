@@ -64,12 +64,14 @@ class TestRun {
     return *inbound_;
   }
 
-  // FilterPacket over this run; a removal marks the bundle changed.
+  // FilterPacket over this run; a removal marks the bundle changed, a
+  // fatal stop is kept in stop.
   PacketOutcome Filter(const std::string& packet_name, int archive_type = 0,
                        const std::string& archive_name = "") {
-    const PacketResult result = FilterPacket(host, Settings(), Inbound(), record, spam, pending,
-                                             read_ahead, packet_name, archive_type, archive_name);
+    PacketResult result = FilterPacket(host, Settings(), Inbound(), record, spam, pending,
+                                       read_ahead, packet_name, archive_type, archive_name);
     bundle_changed = bundle_changed || result.removed;
+    stop = std::move(result.stop);
     return result.outcome;
   }
 
@@ -88,6 +90,7 @@ class TestRun {
   MailFiles mail_files;
   HandoverJournal journal;
   bool bundle_changed = false;  // a packet filtered by Filter() lost messages
+  FatalStop stop;               // the last Filter()'s fatal stop, if any
 
  private:
   std::unique_ptr<const RunSettings> settings_;
