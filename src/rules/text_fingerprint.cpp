@@ -1,5 +1,6 @@
 #include "rules/text_fingerprint.h"
 
+#include <cstring>
 #include <string>
 
 #include "support/digest.h"
@@ -30,7 +31,148 @@ bool IsControlLine(std::string_view line, bool first) {
   return StartsWith(line, " * Origin:");
 }
 
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
 }  // namespace
+
+// The kept text on its way into the digest: blanks collapsed, bytes
+// gathered in a small buffer and added a buffer at a time (the digest does
+// not depend on how its input is split).
+class TextKeyer::Sink {
+ public:
+  void Blank() { pending_ = any_; }
+  void Put(const char* bytes, size_t n) {
+    if (used_ + n + 1 > sizeof buffer_) Drain();
+    if (pending_) buffer_[used_++] = ' ';
+    pending_ = false;
+    any_ = true;
+    std::memcpy(buffer_ + used_, bytes, n);
+    used_ += n;
+  }
+  std::optional<uint64_t> Value() {
+    if (!any_) return std::nullopt;
+    Drain();
+    return digest_.Value();
+  }
+
+ private:
+  void Drain() {
+    digest_.Add(buffer_, used_);
+    used_ = 0;
+  }
+
+  Digest64 digest_{kSeed};
+  uint8_t buffer_[512];
+  size_t used_ = 0;
+  bool pending_ = false, any_ = false;
+};
+
+TextKeyer::TextKeyer(const CharsetCodec& codec) : utf8_(codec.utf8()) {
+  for (unsigned b = 0; b < 256; ++b) {
+    if (utf8_ && b >= 0x80) break;  // read as sequences
+    FoldedByte& entry = bytes_[b];
+    entry.folded = UnicodeUpper(utf8_ ? char32_t{b} : codec.CharOf(static_cast<uint8_t>(b)));
+    entry.blank = IsBlank(entry.folded);
+    std::string utf8;
+    AppendUtf8(entry.folded, &utf8);
+    entry.size = static_cast<uint8_t>(utf8.size());
+    std::memcpy(entry.utf8, utf8.data(), utf8.size());
+  }
+}
+
+char32_t TextKeyer::NextFolded(std::string_view line, size_t* i) const {
+  const auto* p = reinterpret_cast<const uint8_t*>(line.data());
+  const uint8_t b = p[*i];
+  if (!utf8_ || b < 0x80) {
+    ++*i;
+    return bytes_[b].folded;
+  }
+  size_t used = 0;
+  const char32_t c = DecodeUtf8(p + *i, line.size() - *i, &used);
+  *i += used;
+  return UnicodeUpper(c);
+}
+
+bool TextKeyer::Quoted(std::string_view line) const {
+  // IsQuotedLine, reading only the characters it looks at.
+  size_t i = 0;
+  char32_t c = 0;
+  do {
+    if (i == line.size()) return false;
+    c = NextFolded(line, &i);
+  } while (IsBlank(c));
+  for (size_t initials = 0; initials <= kMaxInitials; ++initials) {
+    if (c == U'>') return true;
+    if (IsBlank(c) || c == U'<' || i == line.size()) return false;
+    c = NextFolded(line, &i);
+  }
+  return false;
+}
+
+void TextKeyer::Fold(std::string_view line, Sink& sink) const {
+  const auto* p = reinterpret_cast<const uint8_t*>(line.data());
+  for (size_t i = 0; i < line.size();) {
+    const uint8_t b = p[i];
+    if (!utf8_ || b < 0x80) {
+      const FoldedByte& entry = bytes_[b];
+      ++i;
+      if (entry.blank) {
+        sink.Blank();
+      } else {
+        sink.Put(entry.utf8, entry.size);
+      }
+      continue;
+    }
+    size_t used = 0;
+    const char32_t c = DecodeUtf8(p + i, line.size() - i, &used);
+    const char32_t folded = UnicodeUpper(c);
+    if (IsBlank(folded)) {
+      sink.Blank();
+    } else if (folded == c) {
+      // Invalid bytes stand for themselves, and a character its own
+      // upper case is written as it came.
+      sink.Put(line.data() + i, used);
+    } else {
+      char utf8[4];
+      const size_t n = Utf8Length(folded);
+      if (n == 1) {
+        utf8[0] = static_cast<char>(folded);
+      } else {
+        utf8[0] = static_cast<char>((n == 2 ? 0xC0 : n == 3 ? 0xE0 : 0xF0) | folded >> (6 * (n - 1)));
+        for (size_t k = 1; k < n; ++k) {
+          utf8[k] = static_cast<char>(0x80 | (folded >> (6 * (n - 1 - k)) & 0x3F));
+        }
+      }
+      sink.Put(utf8, n);
+    }
+    i += used;
+  }
+  sink.Blank();  // the line end
+}
+
+std::optional<uint64_t> TextKeyer::Key(std::string_view body) const {
+  Sink sink;
+  bool first = true;
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = start;
+    while (end < body.size() && !IsLineEnd(body[end])) ++end;
+    const std::string_view line = body.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    const bool first_line = first;
+    first = false;
+    if (IsControlLine(line, first_line) || Quoted(line)) continue;
+    Fold(line, sink);
+  }
+  return sink.Value();
+}
+
+std::optional<uint64_t> TextFingerprint(std::string_view body, const CharsetCodec& codec) {
+  return TextKeyer(codec).Key(body);
+}
 
 bool IsQuotedLine(std::u32string_view chars) {
   size_t i = 0;
@@ -40,39 +182,6 @@ bool IsQuotedLine(std::u32string_view chars) {
     if (IsBlank(chars[i]) || chars[i] == U'<') return false;
   }
   return false;
-}
-
-std::optional<uint64_t> TextFingerprint(std::string_view body, const CharsetCodec& codec) {
-  Digest64 digest(kSeed);
-  std::string utf8;  // the kept text of one line, folded, blanks collapsed
-  bool blank_pending = false, any = false, first = true;
-  size_t start = 0;
-  while (start <= body.size()) {
-    size_t end = body.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = body.size();
-    const std::string_view line = body.substr(start, end - start);
-    start = end + 1;
-    const bool first_line = first;
-    if (!line.empty()) first = false;
-    if (line.empty() || IsControlLine(line, first_line)) continue;
-    const std::u32string chars = codec.Folded(line);
-    if (IsQuotedLine(chars)) continue;
-    utf8.clear();
-    for (char32_t c : chars) {
-      if (IsBlank(c)) {
-        blank_pending = any;
-        continue;
-      }
-      if (blank_pending) utf8 += ' ';
-      blank_pending = false;
-      any = true;
-      AppendUtf8(c, &utf8);
-    }
-    blank_pending = any;  // the line end
-    digest.Add(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
-  }
-  if (!any) return std::nullopt;
-  return digest.Value();
 }
 
 }  // namespace js

@@ -27,7 +27,7 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
       path_(settings.home_dir + std::string(StateStore::kFileName)),
       decisions_(settings.flood_rules.floods, settings.flood_rules.cross_post),
       cross_post_(settings.flood_rules.cross_post.has_value()),
-      codecs_(kCharsetCount) {
+      keyers_(kCharsetCount) {
   Retention retention;
   retention.window_hours = settings.flood_rules.LongestWindowHours();
   retention.stats_days = settings.config.stats_days;
@@ -44,7 +44,8 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
     output_.LogLine(false, "! " + path_ + " was damaged: moved to " + moved_aside +
                                ", a new one started (flood rules see no earlier runs)");
   }
-  history_ = std::make_unique<StoreFloodHistory>(*store_, now);
+  history_ = std::make_unique<StoreFloodHistory>(*store_, now,
+                                                 settings.flood_rules.LongestWindowHours());
   OpenBatch();
 }
 
@@ -75,17 +76,17 @@ void RunStore::Fail(std::string_view what, const Status& status) {
   pending_removals_.clear();
 }
 
-const CharsetCodec* RunStore::CodecFor(const RunSettings& settings, const std::string& text) {
+const TextKeyer& RunStore::KeyerFor(const RunSettings& settings, const std::string& text) {
   const Charset set = settings.config.CharsetsNamed() ? settings.rules.CharsetOf(text)
                                                       : settings.config.MailCharset();
-  std::optional<CharsetCodec>& codec = codecs_[static_cast<size_t>(set)];
-  if (!codec) codec = CharsetCodec::Load(set);
-  if (!codec) {
-    std::optional<CharsetCodec>& latin = codecs_[static_cast<size_t>(Charset::kLatin1)];
-    if (!latin) latin = CharsetCodec::Load(Charset::kLatin1);
-    return &*latin;
+  std::optional<TextKeyer>& keyer = keyers_[static_cast<size_t>(set)];
+  if (!keyer) {
+    // A set iconv cannot read is read as LATIN-1, which is always there.
+    std::optional<CharsetCodec> codec = CharsetCodec::Load(set);
+    if (!codec) codec = CharsetCodec::Load(Charset::kLatin1);
+    keyer.emplace(*codec);
   }
-  return &*codec;
+  return *keyer;
 }
 
 std::optional<FloodRemoval> RunStore::CheckFlood(const RunSettings& settings,
@@ -97,7 +98,7 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const RunSettings& settings,
   const std::string origin_text = FtnAddressText(*origin.address);
   const std::string area = UpCaseText(kill.area_name);
   std::optional<uint64_t> fingerprint;
-  if (cross_post_) fingerprint = TextFingerprint(message.text, *CodecFor(settings, message.text));
+  if (cross_post_) fingerprint = KeyerFor(settings, message.text).Key(message.text);
   std::optional<FloodRemoval> removal =
       decisions_.Decide(*history_, origin_text, area, fingerprint);
   if (!history_->failure().ok()) {

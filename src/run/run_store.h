@@ -39,6 +39,7 @@
 #include "platform/host.h"
 #include "rules/flood_limits.h"
 #include "rules/rules.h"
+#include "rules/text_fingerprint.h"
 #include "run/output.h"
 #include "run/run_counters.h"
 #include "run/run_settings.h"
@@ -85,7 +86,8 @@ class RunStore {
   void OpenBatch();
   // One "! " line for the first failure; the store is not used after it.
   void Fail(std::string_view what, const Status& status);
-  const CharsetCodec* CodecFor(const RunSettings& settings, const std::string& text);
+  // The keyer of the text's character set, made on first use.
+  const TextKeyer& KeyerFor(const RunSettings& settings, const std::string& text);
 
   Output& output_;
   int64_t now_;
@@ -94,7 +96,7 @@ class RunStore {
   std::unique_ptr<StoreFloodHistory> history_;
   FloodDecisions decisions_;
   bool cross_post_ = false;
-  std::vector<std::optional<CharsetCodec>> codecs_;  // loaded on first use, per set
+  std::vector<std::optional<TextKeyer>> keyers_;     // made on first use, per set
   std::vector<MessageRow> messages_;                 // since the last flush
   std::vector<RemovalRecord> pending_removals_;      // since the last flush
   std::vector<RemovalRecord> removals_;              // the whole run's

@@ -189,40 +189,31 @@ Status StateStore::Prepare() {
 
 // ---- Reads ------------------------------------------------------------------
 
-Status StateStore::CountFromOrigin(std::string_view origin, std::string_view area, int64_t hours,
-                                   int64_t now, int64_t* count) {
-  *count = 0;
+Status StateStore::LoadWindow(int64_t hours, int64_t now, FloodWindow* window) {
   if (!db_) return Status::Ok();
-  SqliteStatement sum;
+  SqliteStatement origins;
   Status status = db_->Prepare(
-      "SELECT coalesce(sum(count), 0) FROM origin_hours "
-      "WHERE origin = ?1 AND area = ?2 AND hour >= ?3 AND hour <= ?4",
-      &sum);
-  if (status.ok()) status = sum.Bind(1, origin);
-  if (status.ok()) status = sum.Bind(2, area);
-  if (status.ok()) status = sum.Bind(3, FirstHourOf(hours, now));
-  if (status.ok()) status = sum.Bind(4, HourOf(now));
-  bool row = false;
-  if (status.ok()) status = sum.Step(&row);
-  if (status.ok() && row) *count = sum.ColumnInt64(0);
-  return status;
-}
-
-Status StateStore::AreasOfText(uint64_t fingerprint, int64_t hours, int64_t now,
-                               std::vector<std::string>* areas) {
-  areas->clear();
-  if (!db_) return Status::Ok();
-  SqliteStatement select;
-  Status status = db_->Prepare(
-      "SELECT area, min(hour) AS first FROM text_seen "
-      "WHERE fingerprint = ?1 AND hour >= ?2 AND hour <= ?3 GROUP BY area ORDER BY first, area",
-      &select);
-  if (status.ok()) status = select.Bind(1, static_cast<int64_t>(fingerprint));
-  if (status.ok()) status = select.Bind(2, FirstHourOf(hours, now));
-  if (status.ok()) status = select.Bind(3, HourOf(now));
+      "SELECT origin, area, hour, count FROM origin_hours WHERE hour >= ?1 AND hour <= ?2",
+      &origins);
+  if (status.ok()) status = origins.Bind(1, FirstHourOf(hours, now));
+  if (status.ok()) status = origins.Bind(2, HourOf(now));
   bool row = true;
-  while (status.ok() && (status = select.Step(&row)).ok() && row) {
-    areas->push_back(select.ColumnText(0));
+  while (status.ok() && (status = origins.Step(&row)).ok() && row) {
+    window->AddOriginHour(origins.ColumnText(0), origins.ColumnText(1), origins.ColumnInt64(2),
+                          origins.ColumnInt64(3));
+  }
+  if (!status.ok()) return status;
+  // One row per text, area and hour, whatever the origins.
+  SqliteStatement texts;
+  status = db_->Prepare(
+      "SELECT DISTINCT fingerprint, area, hour FROM text_seen WHERE hour >= ?1 AND hour <= ?2",
+      &texts);
+  if (status.ok()) status = texts.Bind(1, FirstHourOf(hours, now));
+  if (status.ok()) status = texts.Bind(2, HourOf(now));
+  row = true;
+  while (status.ok() && (status = texts.Step(&row)).ok() && row) {
+    window->AddText(static_cast<uint64_t>(texts.ColumnInt64(0)), texts.ColumnText(1),
+                    texts.ColumnInt64(2));
   }
   return status;
 }

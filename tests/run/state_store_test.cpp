@@ -56,18 +56,18 @@ std::unique_ptr<StateStore> MustOpen(const std::string& path, int64_t now = kSta
 
 int64_t Count(StateStore& store, std::string_view origin, std::string_view area, int64_t hours,
               int64_t now) {
-  int64_t count = -1;
-  const Status status = store.CountFromOrigin(origin, area, hours, now, &count);
+  FloodWindow window(HourOf(now));
+  const Status status = store.LoadWindow(hours, now, &window);
   EXPECT_TRUE(status.ok()) << status.message();
-  return count;
+  return window.FromOrigin(origin, area, hours);
 }
 
 std::vector<std::string> Areas(StateStore& store, uint64_t fingerprint, int64_t hours,
                                int64_t now) {
-  std::vector<std::string> areas;
-  const Status status = store.AreasOfText(fingerprint, hours, now, &areas);
+  FloodWindow window(HourOf(now));
+  const Status status = store.LoadWindow(hours, now, &window);
   EXPECT_TRUE(status.ok()) << status.message();
-  return areas;
+  return window.AreasOfText(fingerprint, hours);
 }
 
 // One batch: `n` messages from origin into area at `when`, text fingerprint
