@@ -39,17 +39,17 @@ bool IsLineEnd(char c) {
 
 // The kept text on its way into the digest: blanks collapsed, bytes
 // gathered in a small buffer and added a buffer at a time (the digest does
-// not depend on how its input is split).
+// not depend on how its input is split).  Fold works on a copy of the
+// state in locals: its byte stores could otherwise alias the members.
 class TextKeyer::Sink {
  public:
-  void Blank() { pending_ = any_; }
-  void Put(const char* bytes, size_t n) {
-    if (used_ + n + 1 > sizeof buffer_) Drain();
-    if (pending_) buffer_[used_++] = ' ';
-    pending_ = false;
-    any_ = true;
-    std::memcpy(buffer_ + used_, bytes, n);
-    used_ += n;
+  static constexpr size_t kRoom = 512;
+  // Room for one character (up to 4 bytes) and the blank before it.
+  static constexpr size_t kCharRoom = 5;
+
+  void Drain() {
+    digest_.Add(buffer_, used_);
+    used_ = 0;
   }
   std::optional<uint64_t> Value() {
     if (!any_) return std::nullopt;
@@ -57,14 +57,8 @@ class TextKeyer::Sink {
     return digest_.Value();
   }
 
- private:
-  void Drain() {
-    digest_.Add(buffer_, used_);
-    used_ = 0;
-  }
-
   Digest64 digest_{kSeed};
-  uint8_t buffer_[512];
+  uint8_t buffer_[kRoom];
   size_t used_ = 0;
   bool pending_ = false, any_ = false;
 };
@@ -113,29 +107,47 @@ bool TextKeyer::Quoted(std::string_view line) const {
 
 void TextKeyer::Fold(std::string_view line, Sink& sink) const {
   const auto* p = reinterpret_cast<const uint8_t*>(line.data());
+  uint8_t* const buffer = sink.buffer_;
+  size_t used = sink.used_;
+  bool pending = sink.pending_, any = sink.any_;
+  // Puts the n bytes at bytes (4 readable), after a blank when one is due.
+  const auto put = [&](const void* bytes, size_t n) {
+    if (used + Sink::kCharRoom > Sink::kRoom) {
+      sink.used_ = used;
+      sink.Drain();
+      used = 0;
+    }
+    buffer[used] = ' ';
+    used += pending;
+    pending = false;
+    any = true;
+    std::memcpy(buffer + used, bytes, 4);
+    used += n;
+  };
   for (size_t i = 0; i < line.size();) {
     const uint8_t b = p[i];
     if (!utf8_ || b < 0x80) {
       const FoldedByte& entry = bytes_[b];
       ++i;
       if (entry.blank) {
-        sink.Blank();
+        pending = any;
       } else {
-        sink.Put(entry.utf8, entry.size);
+        put(entry.utf8, entry.size);
       }
       continue;
     }
-    size_t used = 0;
-    const char32_t c = DecodeUtf8(p + i, line.size() - i, &used);
+    size_t used_bytes = 0;
+    const char32_t c = DecodeUtf8(p + i, line.size() - i, &used_bytes);
     const char32_t folded = UnicodeUpper(c);
+    char utf8[4] = {};
     if (IsBlank(folded)) {
-      sink.Blank();
+      pending = any;
     } else if (folded == c) {
       // Invalid bytes stand for themselves, and a character its own
       // upper case is written as it came.
-      sink.Put(line.data() + i, used);
+      std::memcpy(utf8, p + i, used_bytes);
+      put(utf8, used_bytes);
     } else {
-      char utf8[4];
       const size_t n = Utf8Length(folded);
       if (n == 1) {
         utf8[0] = static_cast<char>(folded);
@@ -145,11 +157,13 @@ void TextKeyer::Fold(std::string_view line, Sink& sink) const {
           utf8[k] = static_cast<char>(0x80 | (folded >> (6 * (n - 1 - k)) & 0x3F));
         }
       }
-      sink.Put(utf8, n);
+      put(utf8, n);
     }
-    i += used;
+    i += used_bytes;
   }
-  sink.Blank();  // the line end
+  sink.used_ = used;
+  sink.pending_ = any;  // the line end
+  sink.any_ = any;
 }
 
 std::optional<uint64_t> TextKeyer::Key(std::string_view body) const {
