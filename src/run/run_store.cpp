@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "ftn/ftn_address.h"
 #include "platform/sqlite_db.h"
-#include "rules/text_fingerprint.h"
 #include "support/upper_case.h"
 
 namespace js {
@@ -26,8 +24,7 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
       now_(now),
       path_(settings.home_dir + std::string(StateStore::kFileName)),
       decisions_(settings.flood_rules.floods, settings.flood_rules.cross_post),
-      cross_post_(settings.flood_rules.cross_post.has_value()),
-      keyers_(kCharsetCount) {
+      keying_(settings) {
   Retention retention;
   retention.window_hours = settings.flood_rules.LongestWindowHours();
   retention.stats_days = settings.config.stats_days;
@@ -76,38 +73,23 @@ void RunStore::Fail(std::string_view what, const Status& status) {
   pending_removals_.clear();
 }
 
-const TextKeyer& RunStore::KeyerFor(const RunSettings& settings, const std::string& text) {
-  const Charset set = settings.config.CharsetsNamed() ? settings.rules.CharsetOf(text)
-                                                      : settings.config.MailCharset();
-  std::optional<TextKeyer>& keyer = keyers_[static_cast<size_t>(set)];
-  if (!keyer) {
-    // A set iconv cannot read is read as LATIN-1, which is always there.
-    std::optional<CharsetCodec> codec = CharsetCodec::Load(set);
-    if (!codec) codec = CharsetCodec::Load(Charset::kLatin1);
-    keyer.emplace(*codec);
-  }
-  return *keyer;
+std::optional<FloodRemoval> RunStore::CheckFlood(const PackedMessage& message,
+                                                 const MatchResult& kill, PacketZones zones) {
+  if (!flood_on()) return std::nullopt;
+  return CheckFlood(keying_.KeyOf(message, kill, zones));
 }
 
-std::optional<FloodRemoval> RunStore::CheckFlood(const RunSettings& settings,
-                                                 const PackedMessage& message,
-                                                 const MatchResult& kill, PacketZones zones) {
-  if (!flood_on() || kill.is_netmail || kill.area_name.empty()) return std::nullopt;
-  const MessageAddress origin = OriginOf(message, false, zones);
-  if (!origin.address) return std::nullopt;
-  const std::string origin_text = FtnAddressText(*origin.address);
-  const std::string area = UpCaseText(kill.area_name);
-  std::optional<uint64_t> fingerprint;
-  if (cross_post_) fingerprint = KeyerFor(settings, message.text).Key(message.text);
+std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& key) {
+  if (!flood_on() || !key) return std::nullopt;
   std::optional<FloodRemoval> removal =
-      decisions_.Decide(*history_, origin_text, area, fingerprint);
+      decisions_.Decide(*history_, key->origin, key->area, key->fingerprint);
   if (!history_->failure().ok()) {
     Fail("not read", history_->failure());
     return std::nullopt;
   }
   // A message without text is noted under key 0, which no text is asked by.
   if (store_->mode() == StateStore::Mode::kReadWrite) {
-    messages_.push_back({origin_text, area, fingerprint.value_or(0)});
+    messages_.push_back({key->origin, key->area, key->fingerprint.value_or(0)});
   }
   return removal;
 }

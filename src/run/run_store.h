@@ -39,20 +39,19 @@
 #include "platform/host.h"
 #include "rules/flood_limits.h"
 #include "rules/rules.h"
-#include "rules/text_fingerprint.h"
+#include "run/flood_key.h"
 #include "run/output.h"
 #include "run/run_counters.h"
 #include "run/run_settings.h"
 #include "run/state_store.h"
 #include "run/store_flood_history.h"
-#include "support/charset.h"
 
 namespace js {
 
 class RunStore {
  public:
   // Opens the store of settings.home_dir at `now` (epoch seconds); lines go
-  // to output.  Never fails: without a store, flood_on() is false.
+  // to output.  settings must outlive the store.  Never fails: without a store, flood_on() is false.
   RunStore(Host& host, const RunSettings& settings, int64_t now, Output& output);
   ~RunStore();
   RunStore(const RunStore&) = delete;
@@ -65,8 +64,11 @@ class RunStore {
   // Counts one message for the flood rules and says whether they remove
   // it; nothing for netmail, a message whose origin cannot be made out, or
   // with flood_on() false.  kill: the kill tables' result (kind and area).
-  std::optional<FloodRemoval> CheckFlood(const RunSettings& settings, const PackedMessage& message,
-                                         const MatchResult& kill, PacketZones zones);
+  std::optional<FloodRemoval> CheckFlood(const PackedMessage& message, const MatchResult& kill,
+                                         PacketZones zones);
+  // The same for a message keyed already (FloodKeying, on another thread):
+  // key is what KeyOf gave for it.
+  std::optional<FloodRemoval> CheckFlood(const std::optional<FloodKey>& key);
 
   // A message removed by this run.
   void NoteRemoval(RemovalRecord removal);
@@ -86,8 +88,6 @@ class RunStore {
   void OpenBatch();
   // One "! " line for the first failure; the store is not used after it.
   void Fail(std::string_view what, const Status& status);
-  // The keyer of the text's character set, made on first use.
-  const TextKeyer& KeyerFor(const RunSettings& settings, const std::string& text);
 
   Output& output_;
   int64_t now_;
@@ -95,8 +95,7 @@ class RunStore {
   std::unique_ptr<StateStore> store_;
   std::unique_ptr<StoreFloodHistory> history_;
   FloodDecisions decisions_;
-  bool cross_post_ = false;
-  std::vector<std::optional<TextKeyer>> keyers_;     // made on first use, per set
+  FloodKeying keying_;
   std::vector<MessageRow> messages_;                 // since the last flush
   std::vector<RemovalRecord> pending_removals_;      // since the last flush
   std::vector<RemovalRecord> removals_;              // the whole run's
