@@ -101,7 +101,10 @@ std::optional<FloodRemoval> FloodDecisions::CheckFloods(FloodHistory& history,
                                                         std::string_view origin,
                                                         std::string_view area) {
   if (floods_.empty()) return std::nullopt;
-  OriginCount& count = origins_[{std::string(origin), std::string(area)}];
+  std::string key;
+  key.reserve(origin.size() + 1 + area.size());
+  key.append(origin).append(1, '\0').append(area);
+  OriginCount& count = origins_[key];
   if (count.earlier.empty()) count.earlier.assign(floods_.size(), -1);
   ++count.this_run;
   for (size_t i = 0; i < floods_.size(); ++i) {

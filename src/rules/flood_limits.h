@@ -23,10 +23,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,8 +107,8 @@ class FloodDecisions {
 
   std::vector<FloodLimit> floods_;
   std::optional<CrossPostLimit> cross_post_;
-  std::map<std::pair<std::string, std::string>, OriginCount> origins_;
-  std::map<uint64_t, std::vector<std::string>> texts_;  // earlier areas, then this run's
+  std::unordered_map<std::string, OriginCount> origins_;  // by origin '\0' area
+  std::unordered_map<uint64_t, std::vector<std::string>> texts_;  // earlier areas, then this run's
 };
 
 }  // namespace js

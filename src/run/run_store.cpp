@@ -69,7 +69,8 @@ void RunStore::Fail(std::string_view what, const Status& status) {
   if (store_) store_->AbandonBatch();
   history_.reset();
   store_.reset();
-  messages_.clear();
+  origin_counts_.clear();
+  texts_seen_.clear();
   pending_removals_.clear();
 }
 
@@ -89,7 +90,10 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& 
   }
   // A message without text is noted under key 0, which no text is asked by.
   if (store_->mode() == StateStore::Mode::kReadWrite) {
-    messages_.push_back({key->origin, key->area, key->fingerprint.value_or(0)});
+    std::string origin_area = key->origin + '\0' + key->area;
+    std::string area_origin = key->area + '\0' + key->origin;
+    ++origin_counts_[std::move(origin_area)];
+    texts_seen_.emplace(key->fingerprint.value_or(0), std::move(area_origin));
   }
   return removal;
 }
@@ -105,11 +109,19 @@ void RunStore::NoteRemoval(RemovalRecord removal) {
 
 void RunStore::Flush() {
   if (!store_ || store_->mode() != StateStore::Mode::kReadWrite) return;
-  if (messages_.empty() && pending_removals_.empty() && !run_row_) return;
+  if (origin_counts_.empty() && pending_removals_.empty() && !run_row_) return;
   Status status;
-  for (size_t i = 0; status.ok() && i < messages_.size(); ++i) {
-    status = store_->RecordMessage(messages_[i].origin, messages_[i].area, messages_[i].fingerprint,
-                                   now_);
+  for (auto it = origin_counts_.begin(); status.ok() && it != origin_counts_.end(); ++it) {
+    const std::string_view origin_area = it->first;
+    const size_t cut = origin_area.find('\0');
+    status = store_->RecordOrigin(origin_area.substr(0, cut), origin_area.substr(cut + 1),
+                                  it->second, now_);
+  }
+  for (auto it = texts_seen_.begin(); status.ok() && it != texts_seen_.end(); ++it) {
+    const std::string_view area_origin = it->second;
+    const size_t cut = area_origin.find('\0');
+    status = store_->RecordText(it->first, area_origin.substr(0, cut), area_origin.substr(cut + 1),
+                                now_);
   }
   for (size_t i = 0; status.ok() && i < pending_removals_.size(); ++i) {
     status = store_->RecordRemoval(pending_removals_[i]);
@@ -120,7 +132,8 @@ void RunStore::Flush() {
     Fail("not written", status);
     return;
   }
-  messages_.clear();
+  origin_counts_.clear();
+  texts_seen_.clear();
   pending_removals_.clear();
   const bool last = run_row_.has_value();
   run_row_.reset();

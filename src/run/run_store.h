@@ -7,7 +7,9 @@
 // CROSSPOST lines every echomail message is recorded as well, and decided
 // by those rules from what earlier runs and this one saw.
 //
-// Rows are gathered in memory and written in one transaction by Flush(),
+// Rows are gathered in memory (the messages as counts per origin and area
+// and as distinct texts per area and origin, so memory grows with those,
+// not with the messages) and written in one transaction by Flush(),
 // which the run calls each time the rewritten packets' queue was committed
 // in full (PendingPackets' committed handler), and at the end of the run.
 // So the store is never ahead of the mail: a kill leaves it at worst the
@@ -32,6 +34,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ftn/message_addresses.h"
@@ -49,6 +54,12 @@
 namespace js {
 
 class RunStore {
+  struct TextSeenHash {
+    size_t operator()(const std::pair<uint64_t, std::string>& t) const {
+      return std::hash<std::string>()(t.second) ^ static_cast<size_t>(t.first * 0x9E3779B97F4A7C15ull);
+    }
+  };
+
  public:
   // Opens the store of settings.home_dir at `now` (epoch seconds); lines go
   // to output.  settings must outlive the store.  Never fails: without a store, flood_on() is false.
@@ -80,11 +91,6 @@ class RunStore {
   void FinishRun(const std::string& mask, const RunCounters& counters);
 
  private:
-  struct MessageRow {
-    std::string origin;
-    std::string area;
-    uint64_t fingerprint;
-  };
   void OpenBatch();
   // One "! " line for the first failure; the store is not used after it.
   void Fail(std::string_view what, const Status& status);
@@ -96,7 +102,10 @@ class RunStore {
   std::unique_ptr<StoreFloodHistory> history_;
   FloodDecisions decisions_;
   FloodKeying keying_;
-  std::vector<MessageRow> messages_;                 // since the last flush
+  // Since the last flush: messages per origin '\0' area, and the texts
+  // seen (fingerprint, area '\0' origin), each once.
+  std::unordered_map<std::string, int64_t> origin_counts_;
+  std::unordered_set<std::pair<uint64_t, std::string>, TextSeenHash> texts_seen_;
   std::vector<RemovalRecord> pending_removals_;      // since the last flush
   std::vector<RemovalRecord> removals_;              // the whole run's
   std::optional<StoredRun> run_row_;                 // written by the last flush

@@ -162,8 +162,8 @@ Status StateStore::Prepare() {
   }
   if (mode_ == Mode::kReadOnly) return Status::Ok();
   status = db_->Prepare(
-      "INSERT INTO origin_hours(origin, area, hour, count) VALUES(?1, ?2, ?3, 1) "
-      "ON CONFLICT(origin, area, hour) DO UPDATE SET count = count + 1",
+      "INSERT INTO origin_hours(origin, area, hour, count) VALUES(?1, ?2, ?3, ?4) "
+      "ON CONFLICT(origin, area, hour) DO UPDATE SET count = count + excluded.count",
       &add_hour_);
   if (status.ok()) {
     status = db_->Prepare(
@@ -293,17 +293,30 @@ Status NoBatch(const std::string& path) {
 
 Status StateStore::RecordMessage(std::string_view origin, std::string_view area,
                                  uint64_t fingerprint, int64_t when) {
+  Status status = RecordOrigin(origin, area, 1, when);
+  return status.ok() ? RecordText(fingerprint, area, origin, when) : status;
+}
+
+Status StateStore::RecordOrigin(std::string_view origin, std::string_view area, int64_t count,
+                                int64_t when) {
   if (!writes()) return Status::Ok();
   if (!db_->InTransaction()) return NoBatch(db_->path());
-  const int64_t hour = HourOf(when);
   Status status = add_hour_.Bind(1, origin);
   if (status.ok()) status = add_hour_.Bind(2, area);
-  if (status.ok()) status = add_hour_.Bind(3, hour);
+  if (status.ok()) status = add_hour_.Bind(3, HourOf(when));
+  if (status.ok()) status = add_hour_.Bind(4, count);
   if (status.ok()) status = add_hour_.Run();
-  if (status.ok()) status = add_text_.Bind(1, static_cast<int64_t>(fingerprint));
+  return status.ok() ? status : Failed(std::move(status));
+}
+
+Status StateStore::RecordText(uint64_t fingerprint, std::string_view area, std::string_view origin,
+                              int64_t when) {
+  if (!writes()) return Status::Ok();
+  if (!db_->InTransaction()) return NoBatch(db_->path());
+  Status status = add_text_.Bind(1, static_cast<int64_t>(fingerprint));
   if (status.ok()) status = add_text_.Bind(2, area);
   if (status.ok()) status = add_text_.Bind(3, origin);
-  if (status.ok()) status = add_text_.Bind(4, hour);
+  if (status.ok()) status = add_text_.Bind(4, HourOf(when));
   if (status.ok()) status = add_text_.Run();
   return status.ok() ? status : Failed(std::move(status));
 }

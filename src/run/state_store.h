@@ -139,6 +139,11 @@ class StateStore {
   // area, and its text noted for the area.
   Status RecordMessage(std::string_view origin, std::string_view area, uint64_t fingerprint,
                        int64_t when);
+  // The two halves of RecordMessage, for messages gathered first: `count`
+  // messages from origin into area, and a text seen in area from origin.
+  Status RecordOrigin(std::string_view origin, std::string_view area, int64_t count, int64_t when);
+  Status RecordText(uint64_t fingerprint, std::string_view area, std::string_view origin,
+                    int64_t when);
   Status RecordRemoval(const RemovalRecord& removal);
   Status RecordRun(const StoredRun& run);
   // Makes the batch durable.  On failure nothing of it is kept.

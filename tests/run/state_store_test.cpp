@@ -148,6 +148,22 @@ TEST(StateStore, CountsAcrossRunsSlideWithTheClock) {
   EXPECT_EQ(runs, std::vector<StoredRun>{RunRow(third, 0)});
 }
 
+// Messages gathered before they are written: counts of several messages
+// at once add up with what the hour holds already, and a text seen again
+// in the same area is one area.
+TEST(StateStore, GatheredCountsAddUpWithinTheHour) {
+  TempDir dir;
+  auto store = MustOpen(dir.Path("JUNKSIFT.DB"));
+  for (const int64_t count : {2, 3}) {
+    ASSERT_TRUE(store->BeginBatch().ok());
+    ASSERT_TRUE(store->RecordOrigin("1:2/3", "A", count, kStart + count * 60).ok());
+    ASSERT_TRUE(store->RecordText(9, "A", "1:2/3", kStart + count * 60).ok());
+    ASSERT_TRUE(store->CommitBatch().ok());
+  }
+  EXPECT_EQ(Count(*store, "1:2/3", "A", 1, kStart), 5);
+  EXPECT_EQ(Areas(*store, 9, 1, kStart), std::vector<std::string>{"A"});
+}
+
 TEST(StateStore, RemovalRowsComeBackAsWrittenAndAgeOut) {
   TempDir dir;
   const std::string path = dir.Path("JUNKSIFT.DB");
