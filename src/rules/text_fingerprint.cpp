@@ -22,17 +22,26 @@ bool StartsWith(std::string_view line, std::string_view prefix) {
   return line.substr(0, prefix.size()) == prefix;
 }
 
-// Lines a tosser or editor adds or changes, by their bytes.
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
+// Lines a tosser or editor adds or changes, by their bytes; line: the
+// text from the line's start on (its first byte no line end).
 bool IsControlLine(std::string_view line, bool first) {
-  if (!line.empty() && line[0] == '\x01') return true;  // kludge
+  if (line[0] == '\x01') return true;  // kludge
   if (first && StartsWith(line, "AREA:")) return true;
   if (StartsWith(line, "SEEN-BY:")) return true;
-  if (line == "---" || StartsWith(line, "--- ")) return true;
+  if (StartsWith(line, "---") && (line.size() == 3 || IsLineEnd(line[3]) || line[3] == ' ')) {
+    return true;
+  }
   return StartsWith(line, " * Origin:");
 }
 
-bool IsLineEnd(char c) {
-  return c == '\r' || c == '\n';
+size_t LineLength(std::string_view line) {
+  size_t n = 0;
+  while (n < line.size() && !IsLineEnd(line[n])) ++n;
+  return n;
 }
 
 }  // namespace
@@ -71,7 +80,7 @@ TextKeyer::TextKeyer(const CharsetCodec& codec) : utf8_(codec.utf8()) {
     entry.blank = IsBlank(entry.folded);
     std::string utf8;
     AppendUtf8(entry.folded, &utf8);
-    entry.size = static_cast<uint8_t>(utf8.size());
+    entry.size = entry.blank ? 0 : static_cast<uint8_t>(utf8.size());
     std::memcpy(entry.utf8, utf8.data(), utf8.size());
   }
 }
@@ -91,21 +100,23 @@ char32_t TextKeyer::NextFolded(std::string_view line, size_t* i) const {
 
 bool TextKeyer::Quoted(std::string_view line) const {
   // IsQuotedLine, reading only the characters it looks at.
+  // The line ends at its first line end.
+  const auto ended = [&line](size_t i) { return i == line.size() || IsLineEnd(line[i]); };
   size_t i = 0;
   char32_t c = 0;
   do {
-    if (i == line.size()) return false;
+    if (ended(i)) return false;
     c = NextFolded(line, &i);
   } while (IsBlank(c));
   for (size_t initials = 0; initials <= kMaxInitials; ++initials) {
     if (c == U'>') return true;
-    if (IsBlank(c) || c == U'<' || i == line.size()) return false;
+    if (IsBlank(c) || c == U'<' || ended(i)) return false;
     c = NextFolded(line, &i);
   }
   return false;
 }
 
-void TextKeyer::Fold(std::string_view line, Sink& sink) const {
+size_t TextKeyer::Fold(std::string_view line, Sink& sink) const {
   const auto* p = reinterpret_cast<const uint8_t*>(line.data());
   uint8_t* const buffer = sink.buffer_;
   size_t used = sink.used_;
@@ -124,16 +135,37 @@ void TextKeyer::Fold(std::string_view line, Sink& sink) const {
     std::memcpy(buffer + used, bytes, 4);
     used += n;
   };
-  for (size_t i = 0; i < line.size();) {
+  // A byte of the table, without a branch on its kind: a blank writes
+  // nothing and leaves one due once there is text; anything else writes the
+  // blank due (if any) and itself.
+  const auto put_byte = [&](uint8_t b) {
+    const FoldedByte& entry = bytes_[b];
+    if (used + Sink::kCharRoom > Sink::kRoom) {
+      sink.used_ = used;
+      sink.Drain();
+      used = 0;
+    }
+    buffer[used] = ' ';
+    used += pending & !entry.blank;
+    std::memcpy(buffer + used, entry.utf8, 4);
+    used += entry.size;
+    any |= !entry.blank;
+    pending = entry.blank & any;
+  };
+  size_t i = 0;
+  if (!utf8_) {
+    for (; i < line.size() && !IsLineEnd(static_cast<char>(p[i])); ++i) put_byte(p[i]);
+    sink.used_ = used;
+    sink.pending_ = any;  // the line end
+    sink.any_ = any;
+    return i;
+  }
+  while (i < line.size()) {
     const uint8_t b = p[i];
-    if (!utf8_ || b < 0x80) {
-      const FoldedByte& entry = bytes_[b];
+    if (b < 0x80) {
+      if (IsLineEnd(static_cast<char>(b))) break;
+      put_byte(b);
       ++i;
-      if (entry.blank) {
-        pending = any;
-      } else {
-        put(entry.utf8, entry.size);
-      }
       continue;
     }
     size_t used_bytes = 0;
@@ -164,22 +196,24 @@ void TextKeyer::Fold(std::string_view line, Sink& sink) const {
   sink.used_ = used;
   sink.pending_ = any;  // the line end
   sink.any_ = any;
+  return i;
 }
 
 std::optional<uint64_t> TextKeyer::Key(std::string_view body) const {
   Sink sink;
   bool first = true;
   size_t start = 0;
+  // Each line is read from its start on, up to its line end, once.
   while (start < body.size()) {
-    size_t end = start;
-    while (end < body.size() && !IsLineEnd(body[end])) ++end;
-    const std::string_view line = body.substr(start, end - start);
-    start = end + 1;
-    if (line.empty()) continue;
+    const std::string_view line = body.substr(start);
+    if (IsLineEnd(line[0])) {  // an empty line
+      ++start;
+      continue;
+    }
     const bool first_line = first;
     first = false;
-    if (IsControlLine(line, first_line) || Quoted(line)) continue;
-    Fold(line, sink);
+    const bool dropped = IsControlLine(line, first_line) || Quoted(line);
+    start += (dropped ? LineLength(line) : Fold(line, sink)) + 1;
   }
   return sink.Value();
 }

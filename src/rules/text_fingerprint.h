@@ -44,7 +44,8 @@ class TextKeyer {
 
  private:
   // One byte of the set (every byte of an eight-bit set; the ASCII bytes
-  // of UTF-8): its character folded, and that character in UTF-8.
+  // of UTF-8): its character folded, and that character in UTF-8 (size 0
+  // for a blank, which is never written as itself).
   struct FoldedByte {
     char32_t folded = 0;
     bool blank = false;
@@ -53,10 +54,13 @@ class TextKeyer {
   };
   class Sink;
 
+  // line: the body from a line's start on; the line ends at its first
+  // CR or LF.
   // The folded character at line[*i], *i moved past it.
   char32_t NextFolded(std::string_view line, size_t* i) const;
   bool Quoted(std::string_view line) const;
-  void Fold(std::string_view line, Sink& sink) const;
+  // Puts the line into sink; its length.
+  size_t Fold(std::string_view line, Sink& sink) const;
 
   bool utf8_ = false;
   std::array<FoldedByte, 256> bytes_{};
