@@ -107,7 +107,7 @@ class FloodDecisions {
 
   std::vector<FloodLimit> floods_;
   std::optional<CrossPostLimit> cross_post_;
-  std::unordered_map<std::string, OriginCount> origins_;  // by origin '\0' area
+  std::unordered_map<std::string, OriginCount> origins_;          // by origin '\0' area
   std::unordered_map<uint64_t, std::vector<std::string>> texts_;  // earlier areas, then this run's
 };
 

@@ -101,7 +101,9 @@ char32_t TextKeyer::NextFolded(std::string_view line, size_t* i) const {
 bool TextKeyer::Quoted(std::string_view line) const {
   // IsQuotedLine, reading only the characters it looks at.
   // The line ends at its first line end.
-  const auto ended = [&line](size_t i) { return i == line.size() || IsLineEnd(line[i]); };
+  const auto ended = [&line](size_t i) {
+    return i == line.size() || IsLineEnd(line[i]);
+  };
   size_t i = 0;
   char32_t c = 0;
   do {
@@ -184,7 +186,10 @@ size_t TextKeyer::Fold(std::string_view line, Sink& sink) const {
       if (n == 1) {
         utf8[0] = static_cast<char>(folded);
       } else {
-        utf8[0] = static_cast<char>((n == 2 ? 0xC0 : n == 3 ? 0xE0 : 0xF0) | folded >> (6 * (n - 1)));
+        utf8[0] = static_cast<char>((n == 2   ? 0xC0
+                                     : n == 3 ? 0xE0
+                                              : 0xF0) |
+                                    folded >> (6 * (n - 1)));
         for (size_t k = 1; k < n; ++k) {
           utf8[k] = static_cast<char>(0x80 | (folded >> (6 * (n - 1 - k)) & 0x3F));
         }

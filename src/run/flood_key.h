@@ -43,7 +43,7 @@ class FloodKeying {
   const TextKeyer& KeyerFor(const std::string& text);
 
   const RunSettings& settings_;
-  bool texts_;  // CROSSPOST: texts are keyed
+  bool texts_;                                    // CROSSPOST: texts are keyed
   std::vector<std::optional<TextKeyer>> keyers_;  // per character set
 };
 

@@ -42,8 +42,7 @@ bool ReadAhead::Stop(State& state, std::unique_lock<std::mutex>& lock) {
 }
 
 bool ReadAhead::Queue(Host& host, Tester tester,
-                      const std::vector<std::pair<std::string, std::string>>& names,
-                      Keyer keyer) {
+                      const std::vector<std::pair<std::string, std::string>>& names, Keyer keyer) {
   if (!started_) {
     started_ = true;
     state_->host = &host;

@@ -32,12 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "ftn/message_addresses.h"
 #include "ftn/message_index.h"
 #include "ftn/packed_message.h"
 #include "ftn/packet_bytes.h"
 #include "platform/host.h"
 #include "platform/quiet_thread.h"
-#include "ftn/message_addresses.h"
 #include "rules/rules.h"
 #include "run/flood_key.h"
 

@@ -41,8 +41,8 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
     output_.LogLine(false, "! " + path_ + " was damaged: moved to " + moved_aside +
                                ", a new one started (flood rules see no earlier runs)");
   }
-  history_ = std::make_unique<StoreFloodHistory>(*store_, now,
-                                                 settings.flood_rules.LongestWindowHours());
+  history_ =
+      std::make_unique<StoreFloodHistory>(*store_, now, settings.flood_rules.LongestWindowHours());
   OpenBatch();
 }
 

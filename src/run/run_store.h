@@ -56,13 +56,15 @@ namespace js {
 class RunStore {
   struct TextSeenHash {
     size_t operator()(const std::pair<uint64_t, std::string>& t) const {
-      return std::hash<std::string>()(t.second) ^ static_cast<size_t>(t.first * 0x9E3779B97F4A7C15ull);
+      return std::hash<std::string>()(t.second) ^
+             static_cast<size_t>(t.first * 0x9E3779B97F4A7C15ull);
     }
   };
 
  public:
   // Opens the store of settings.home_dir at `now` (epoch seconds); lines go
-  // to output.  settings must outlive the store.  Never fails: without a store, flood_on() is false.
+  // to output.  settings must outlive the store.  Never fails: without a store, flood_on() is
+  // false.
   RunStore(Host& host, const RunSettings& settings, int64_t now, Output& output);
   ~RunStore();
   RunStore(const RunStore&) = delete;
@@ -106,10 +108,10 @@ class RunStore {
   // seen (fingerprint, area '\0' origin), each once.
   std::unordered_map<std::string, int64_t> origin_counts_;
   std::unordered_set<std::pair<uint64_t, std::string>, TextSeenHash> texts_seen_;
-  std::vector<RemovalRecord> pending_removals_;      // since the last flush
-  std::vector<RemovalRecord> removals_;              // the whole run's
-  std::optional<StoredRun> run_row_;                 // written by the last flush
-  bool failed_ = false;                              // the "! " line was written
+  std::vector<RemovalRecord> pending_removals_;  // since the last flush
+  std::vector<RemovalRecord> removals_;          // the whole run's
+  std::optional<StoredRun> run_row_;             // written by the last flush
+  bool failed_ = false;                          // the "! " line was written
 };
 
 // The removal row of a message the kill, address or flood rules removed.

@@ -277,7 +277,6 @@ TEST_F(FloodRun, FloodLinesThatDoNotReadAreNamed) {
   EXPECT_NE(Log().find("! Configuration line 3: CROSSPOST needs"), std::string::npos) << Log();
 }
 
-
 // A FaultHost whose reads may run on helper threads, as the real host's
 // do: the run reads, tests and keys its packets ahead.
 class ReadAheadHost : public FaultHost {

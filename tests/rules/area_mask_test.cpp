@@ -21,12 +21,23 @@ TEST(AreaMask, WildcardsAndCase) {
     std::string area;
     bool match;
   } masks[] = {
-      {"RU.*", "RU.SPAM", true},     {"ru.*", "RU.SPAM", true},        {"RU.*", "ru.spam", true},
-      {"RU.*", "SU.RU.SPAM", false}, {"*.SPAM", "RU.SPAM", true},      {"*.SPAM", "RU.SPAMMERS", false},
-      {"?U.TALK", "SU.TALK", true},  {"*", "ANY", true},               {"*", "", true},
-      {"A*B*C", "AxxBxxBxxC", true}, {"A*B*C", "AxxBxxC.D", false},    {"R?.*", "R.X", false},
-      {"RU.*.*", "RU.A.B", true},    {"", "RU.SPAM", false},           {"", "", true},
-      {lower + ".*", upper + ".X", true}, {upper + "*", lower, true},
+      {"RU.*", "RU.SPAM", true},
+      {"ru.*", "RU.SPAM", true},
+      {"RU.*", "ru.spam", true},
+      {"RU.*", "SU.RU.SPAM", false},
+      {"*.SPAM", "RU.SPAM", true},
+      {"*.SPAM", "RU.SPAMMERS", false},
+      {"?U.TALK", "SU.TALK", true},
+      {"*", "ANY", true},
+      {"*", "", true},
+      {"A*B*C", "AxxBxxBxxC", true},
+      {"A*B*C", "AxxBxxC.D", false},
+      {"R?.*", "R.X", false},
+      {"RU.*.*", "RU.A.B", true},
+      {"", "RU.SPAM", false},
+      {"", "", true},
+      {lower + ".*", upper + ".X", true},
+      {upper + "*", lower, true},
   };
   for (const auto& m : masks) {
     EXPECT_EQ(AreaMaskMatches(m.mask, m.area), m.match) << m.mask << " " << m.area;

@@ -107,7 +107,9 @@ TEST(TextFingerprint, QuotedLineForms) {
 // The key as the rules above read, line by line through whole decoded
 // lines: what the one-pass keyer must give for every body.
 std::optional<uint64_t> ReferenceKey(std::string_view body, const CharsetCodec& codec) {
-  const auto blank = [](char32_t c) { return c == U' ' || c == U'\t' || c == 0xA0; };
+  const auto blank = [](char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0xA0;
+  };
   const auto starts = [](std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
   };
@@ -148,12 +150,41 @@ TEST(TextFingerprint, OnePassKeyerAgreesWithLineByLineReading) {
   // Bodies put together from the pieces that steer the key: control and
   // quoted lines, blanks of every kind, letters with and without an upper
   // case, bytes that are no UTF-8, and every kind of line end.
-  const std::vector<std::string> pieces = {
-      "AREA:RU.SPAM", "\x01MSGID: 1:2/3 4", "SEEN-BY: 1/2", "---", "--- x", "----",
-      " * Origin: x", "> q", " XY> q", "ABCD> q", "ABCDE> q", "a < b", "<b>", " ",
-      "\t", "\xC2\xA0", "\xA0", "\xFF", "word", "WoRd", "\xD0\xBA\xD1\x83", "\xD1\x91",
-      "\xE2\x82", "\xC3", "\x80", "\xF0\x9F\x98\x80", "\xE4\xF6\xFC", "\xA5\xE1", "ss",
-      "\xC4\xB1", "i", "\r", "\n", "\r\n", "\r\r"};
+  const std::vector<std::string> pieces = {"AREA:RU.SPAM",
+                                           "\x01MSGID: 1:2/3 4",
+                                           "SEEN-BY: 1/2",
+                                           "---",
+                                           "--- x",
+                                           "----",
+                                           " * Origin: x",
+                                           "> q",
+                                           " XY> q",
+                                           "ABCD> q",
+                                           "ABCDE> q",
+                                           "a < b",
+                                           "<b>",
+                                           " ",
+                                           "\t",
+                                           "\xC2\xA0",
+                                           "\xA0",
+                                           "\xFF",
+                                           "word",
+                                           "WoRd",
+                                           "\xD0\xBA\xD1\x83",
+                                           "\xD1\x91",
+                                           "\xE2\x82",
+                                           "\xC3",
+                                           "\x80",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xE4\xF6\xFC",
+                                           "\xA5\xE1",
+                                           "ss",
+                                           "\xC4\xB1",
+                                           "i",
+                                           "\r",
+                                           "\n",
+                                           "\r\n",
+                                           "\r\r"};
   std::mt19937 random(20261218);
   std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1), length(0, 24);
   for (Charset set : {Charset::kUtf8, Charset::kCp866, Charset::kLatin1}) {
