@@ -26,35 +26,13 @@
 # only when MB or SEED change.
 set -euo pipefail
 
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-MB=${MB:-200}
-SEED=${SEED:-1}
-CHARSET=${CHARSET:-}
-ROUNDS=${ROUNDS:-3}
-WORK=${BENCH_DIR:-$ROOT/build-bench/work}
-BUILD=$ROOT/build-bench
+. "$(dirname "$0")/common.sh"
 
-if [ ! -x /usr/bin/time ]; then
-  echo "installing GNU time for the peak-memory figure"
-  (apt-get install -y time >/dev/null 2>&1 || { apt-get update >/dev/null && apt-get install -y time >/dev/null; })
-fi
+bench_need_time
 
-echo "== build (Release)"
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DJS_TESTS=OFF >/dev/null
-cmake --build "$BUILD" -j2 --target junksift make_corpus matcher_speed >/dev/null
-
-CORPUS=$WORK/corpus${CHARSET:+-$CHARSET}
-STAMP="mb=$MB seed=$SEED${CHARSET:+ charset=$CHARSET}"
-if [ "$(cat "$CORPUS/stamp" 2>/dev/null)" != "$STAMP" ]; then
-  echo "== corpus ($STAMP)"
-  rm -rf "$CORPUS"
-  "$BUILD/bench/make_corpus" "$CORPUS" --mb "$MB" --seed "$SEED" ${CHARSET:+--charset "$CHARSET"}
-  echo "$STAMP" > "$CORPUS/stamp"
-fi
-BYTES=$(awk '$1=="bytes"{print $2}' "$CORPUS/expected.txt")
-SPAM=$(awk '$1=="spam"{print $2}' "$CORPUS/expected.txt")
+bench_build junksift make_corpus matcher_speed
+bench_corpus
 PACKETS=$(find "$CORPUS/packets" -name '*.pkt' | wc -l)
-MESSAGES=$(awk '$1=="messages"{print $2}' "$CORPUS/expected.txt")
 
 # The rules of the scan-only run: the same texts with their last ASCII
 # character replaced, so the automaton keeps its shape but nothing matches.
@@ -62,21 +40,6 @@ RUN=$WORK/run
 mkdir -p "$RUN"
 LC_ALL=C sed -E 's/^((KILL[A-Z]*|AREAKILL)[[:space:]]+[^[:space:]]+[[:space:]].*)[ -~]([^ -~]*)$/\1}\3/' \
   "$CORPUS/JUNKSIFT.CFG" > "$RUN/scan.cfg"
-
-now() { date +%s.%N; }
-load() { cut -d' ' -f1 /proc/loadavg; }
-
-# A fresh home (program and configuration) and mail directory under
-# $RUN/$1, written to disk before anything is timed.
-prepare() {
-  local dir=$RUN/$1 config=$2
-  rm -rf "$dir"
-  mkdir -p "$dir/prog" "$dir/mail"
-  cp "$BUILD/junksift" "$dir/prog/"
-  cp "$config" "$dir/prog/JUNKSIFT.CFG"
-  cp "$CORPUS"/packets/*.pkt "$dir/mail/"
-  sync
-}
 
 # Runs JUNKSIFT in $RUN/$1; prints its wall time.
 junksift() {
@@ -86,7 +49,7 @@ junksift() {
      ./junksift "$dir/mail/*.*" </dev/null >"$dir/junksift.out" 2>"$dir/junksift.err") ||
     { echo "junksift failed:" >&2; tail -20 "$dir/junksift.out" "$dir/junksift.err" >&2; exit 1; }
   t1=$(now)
-  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}'
+  elapsed "$t0" "$t1"
 }
 
 removed() { grep -c 'Deleted message' "$RUN/$1/prog/JUNKSIFT.LOG" || true; }
@@ -119,7 +82,7 @@ for round in $(seq 1 "$ROUNDS"); do
   t0=$(now)
   LC_ALL=C grep -c -F -i -f "$CORPUS/phrases.txt" "$CORPUS"/packets/*.pkt >"$RUN/grep.out" || true
   t1=$(now)
-  t_grep=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}')
+  t_grep=$(elapsed "$t0" "$t1")
 
   rm -rf "$RUN/floor"
   sync
@@ -127,7 +90,7 @@ for round in $(seq 1 "$ROUNDS"); do
   cp -r "$CORPUS/packets" "$RUN/floor"
   sync -f "$RUN/floor"
   t1=$(now)
-  t_floor=$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.3f", b - a}')
+  t_floor=$(elapsed "$t0" "$t1")
   rm -rf "$RUN/floor"
 
   echo "$t_scan $t_whole $t_grep $t_floor $load_whole" >> "$RUN/rounds.txt"
@@ -139,10 +102,6 @@ echo "== automaton alone"
 "$BUILD/bench/matcher_speed" "$CORPUS"
 
 echo "== results (median of $ROUNDS rounds)"
-median() {  # column $1 of file $2
-  awk -v c="$1" '{print $c}' "$2" | sort -g |
-    awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
 SCAN=$(median 1 "$RUN/rounds.txt")
 WHOLE=$(median 2 "$RUN/rounds.txt")
 GREP=$(median 3 "$RUN/rounds.txt")

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "filter/handle_match.h"
 #include "filter/packet_job.h"
@@ -50,21 +52,37 @@ PacketResult Stopped(FatalStop stop) {
   return result;
 }
 
+// The flood keys of this run's messages, made on the helper thread with a
+// keying of its own; with address kill rules alone a keyer that keys
+// nothing, so that every message comes back to be decided.
+ReadAhead::Keyer RunKeyer(const RunSettings& settings) {
+  if (settings.flood_rules.empty()) {
+    return [](const PackedMessage&, const MatchResult&, PacketZones) {
+      return std::optional<FloodKey>();
+    };
+  }
+  auto keying = std::make_shared<FloodKeying>(settings);
+  return [keying](const PackedMessage& message, const MatchResult& match, PacketZones zones) {
+    return keying->KeyOf(message, match, zones);
+  };
+}
+
 }  // namespace
 
 void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_ahead,
                       const std::vector<std::string>& packet_names) {
   if (!host.ReadsOnHelperThreads() || packet_names.empty()) return;
-  // Address kill rules may remove a message no table rule hit: every
-  // message is decided at its packet's turn (the helper finds only hits).
-  if (settings.message_rules.HasAddressKills()) return;
-  // So may the flood rules, which count every message besides.
-  if (!settings.flood_rules.empty()) return;
   const std::string current = host.CurrentDir();
   std::vector<std::pair<std::string, std::string>> names;
   names.reserve(packet_names.size());
   for (const std::string& name : packet_names) names.emplace_back(name, ExpandPath(current, name));
-  (void)read_ahead.Queue(host, RunTester(settings), names);
+  // Address kill rules may remove a message no table rule hit, and the
+  // flood rules count every message: then every message comes back, to be
+  // decided at its packet's turn.
+  const bool every_message =
+      settings.message_rules.HasAddressKills() || !settings.flood_rules.empty();
+  (void)read_ahead.Queue(host, RunTester(settings), names,
+                         every_message ? RunKeyer(settings) : nullptr);
 }
 
 PacketResult FilterPacket(Host& host, const RunSettings& settings, const InboundHandover& inbound,
@@ -127,8 +145,8 @@ PacketResult FilterPacket(Host& host, const RunSettings& settings, const Inbound
     for (const FoundMatch& f : found) {
       status = ReadPackedMessage(job.bytes, job.index, f.k, &message);
       if (!status.ok()) break;
-      FatalStop stop =
-          DecideAndHandle(host, settings, inbound, record, job, archive, f.k, message, f.match);
+      FatalStop stop = DecideAndHandle(host, settings, inbound, record, job, archive, f.k, message,
+                                       f.match, &f.flood);
       if (!stop.ok()) return Stopped(std::move(stop));
     }
   } else {

@@ -202,14 +202,16 @@ FatalStop HandleMatch(Host& host, const RunSettings& settings, const InboundHand
 
 FatalStop DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                           RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                          const PackedMessage& message, const MatchResult& match) {
+                          const PackedMessage& message, const MatchResult& match,
+                          const std::optional<FloodKey>* flood_key) {
   const MessageRules& rules = settings.message_rules;
   // Every echomail message counts for the flood rules, whatever else
   // decides it; they remove only what nothing else removes or keeps.
-  const std::optional<FloodRemoval> flood =
-      record.store == nullptr
-          ? std::nullopt
-          : record.store->CheckFlood(settings, message, match, ZonesOf(job.header));
+  std::optional<FloodRemoval> flood;
+  if (record.store != nullptr) {
+    flood = flood_key != nullptr ? record.store->CheckFlood(*flood_key)
+                                 : record.store->CheckFlood(message, match, ZonesOf(job.header));
+  }
   if (rules.empty()) {  // the kill tables alone decide
     if (match.any()) {
       return HandleMatch(host, settings, inbound, record, job, archive, k, message, match);

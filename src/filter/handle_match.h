@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "rules/flood_limits.h"
 #include "rules/message_rules.h"
 #include "rules/rules.h"
+#include "run/flood_key.h"
 #include "run/run_record.h"
 #include "run/run_settings.h"
 
@@ -58,10 +60,12 @@ FatalStop HandleMatch(Host& host, const RunSettings& settings, const InboundHand
 // store (record.store) every echomail message is counted for the flood
 // rules; they remove a message no kill rule removes and no allow rule
 // keeps.  The fatal stops are HandleMatch's, and a kept message's report
-// line that cannot be written.
+// line that cannot be written.  flood_key: the message's flood key when it
+// was made already (on the read-ahead's thread), else null.
 FatalStop DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                           RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
-                          const PackedMessage& message, const MatchResult& match);
+                          const PackedMessage& message, const MatchResult& match,
+                          const std::optional<FloodKey>* flood_key = nullptr);
 
 // The rules that hit a message as its removal block names them, one text
 // each ("KILLFROM", "KLUDGEKILL \"line\"", "KILLADDR \"2:5020/*\" (line 3)"),

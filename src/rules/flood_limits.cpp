@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "rules/area_mask.h"
+
 namespace js {
 
 namespace {
@@ -37,10 +39,6 @@ std::string Joined(std::string_view keyword, const std::vector<std::string_view>
     rule += word;
   }
   return rule;
-}
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string Ordinal(size_t n) {
@@ -82,27 +80,6 @@ std::optional<CrossPostLimit> ParseCrossPostLimit(std::string_view arguments) {
   return CrossPostLimit{*limit, *hours, 0, Joined("CROSSPOST", words)};
 }
 
-bool AreaMaskMatch(std::string_view mask, std::string_view area) {
-  // Greedy matching with one backtrack point: the last "*" seen.
-  size_t m = 0, a = 0, star = std::string_view::npos, resume = 0;
-  while (a < area.size()) {
-    if (m < mask.size() && (mask[m] == '?' || Upper(mask[m]) == Upper(area[a]))) {
-      ++m;
-      ++a;
-    } else if (m < mask.size() && mask[m] == '*') {
-      star = m++;
-      resume = a;
-    } else if (star != std::string_view::npos) {
-      m = star + 1;
-      a = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 int64_t FloodDecisions::LongestWindowHours() const {
   int64_t longest = cross_post_ ? cross_post_->hours : 0;
   for (const FloodLimit& flood : floods_) longest = std::max(longest, flood.hours);
@@ -124,12 +101,15 @@ std::optional<FloodRemoval> FloodDecisions::CheckFloods(FloodHistory& history,
                                                         std::string_view origin,
                                                         std::string_view area) {
   if (floods_.empty()) return std::nullopt;
-  OriginCount& count = origins_[{std::string(origin), std::string(area)}];
+  std::string key;
+  key.reserve(origin.size() + 1 + area.size());
+  key.append(origin).append(1, '\0').append(area);
+  OriginCount& count = origins_[key];
   if (count.earlier.empty()) count.earlier.assign(floods_.size(), -1);
   ++count.this_run;
   for (size_t i = 0; i < floods_.size(); ++i) {
     const FloodLimit& flood = floods_[i];
-    if (!flood.area_mask.empty() && !AreaMaskMatch(flood.area_mask, area)) continue;
+    if (!flood.area_mask.empty() && !AreaMaskMatches(flood.area_mask, area)) continue;
     // Asked at the first message of this origin and area (the mask looks
     // at the area only), before any of this run's could have been stored.
     if (count.earlier[i] < 0) count.earlier[i] = history.FromOrigin(origin, area, flood.hours);

@@ -5,8 +5,8 @@
 //   FLOODLIMIT <n> <hours> [area mask]
 //     From one origin address, the messages into one echo area beyond the
 //     n-th within the last `hours` clock hours are removed.  Without a mask
-//     the line covers every area; a mask ("RU.*", "*.SPAM", "?U.TALK", no
-//     regard to case) limits it to the areas it matches.  Every line whose
+//     the line covers every area; a mask ("RU.*", "*.SPAM", "?U.TALK",
+//     rules/area_mask.h) limits it to the areas it matches.  Every line whose
 //     mask matches applies; the first one exceeded removes.
 //   CROSSPOST <n> <hours>
 //     A text (see text_fingerprint.h) seen in more than n different areas
@@ -23,10 +23,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,9 +52,6 @@ struct CrossPostLimit {
 // for anything else.
 std::optional<FloodLimit> ParseFloodLimit(std::string_view arguments);
 std::optional<CrossPostLimit> ParseCrossPostLimit(std::string_view arguments);
-
-// "*" any run of characters, "?" any one; no regard to ASCII case.
-bool AreaMaskMatch(std::string_view mask, std::string_view area);
 
 // What earlier runs saw, within the last `hours` clock hours up to now.
 class FloodHistory {
@@ -110,8 +107,8 @@ class FloodDecisions {
 
   std::vector<FloodLimit> floods_;
   std::optional<CrossPostLimit> cross_post_;
-  std::map<std::pair<std::string, std::string>, OriginCount> origins_;
-  std::map<uint64_t, std::vector<std::string>> texts_;  // earlier areas, then this run's
+  std::unordered_map<std::string, OriginCount> origins_;          // by origin '\0' area
+  std::unordered_map<uint64_t, std::vector<std::string>> texts_;  // earlier areas, then this run's
 };
 
 }  // namespace js

@@ -14,11 +14,13 @@
 //   - every run of blanks (spaces, tabs, no-break spaces, line ends) counts
 //     as one blank, and blanks at the start and end none.
 // So a reply that quotes a text and adds its own lines has another key
-// than the text.
+// than the text.  The key is a Digest64 of the kept text in folded UTF-8,
+// blanks collapsed: keys stored by earlier runs stay valid.
 //
 // Pure: no file access.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,9 +29,44 @@
 
 namespace js {
 
-// The key of a message body (lines ended by CR or LF, as in a packet),
-// whose bytes are in codec's set; nothing when no text is left once the
-// lines above are dropped (an empty or all-quoted message matches nothing).
+// Keys the texts of one character set.  Made once per set (it holds a
+// table of the set's 256 bytes); Key reads a body in one pass, hashing as
+// it goes, and allocates nothing.  Safe to share between threads.
+class TextKeyer {
+ public:
+  explicit TextKeyer(const CharsetCodec& codec);
+
+  // The key of a message body (lines ended by CR or LF, as in a packet),
+  // whose bytes are in the keyer's set; nothing when no text is left once
+  // the lines above are dropped (an empty or all-quoted message matches
+  // nothing).
+  std::optional<uint64_t> Key(std::string_view body) const;
+
+ private:
+  // One byte of the set (every byte of an eight-bit set; the ASCII bytes
+  // of UTF-8): its character folded, and that character in UTF-8 (size 0
+  // for a blank, which is never written as itself).
+  struct FoldedByte {
+    char32_t folded = 0;
+    bool blank = false;
+    uint8_t size = 0;
+    char utf8[4] = {};
+  };
+  class Sink;
+
+  // line: the body from a line's start on; the line ends at its first
+  // CR or LF.
+  // The folded character at line[*i], *i moved past it.
+  char32_t NextFolded(std::string_view line, size_t* i) const;
+  bool Quoted(std::string_view line) const;
+  // Puts the line into sink; its length.
+  size_t Fold(std::string_view line, Sink& sink) const;
+
+  bool utf8_ = false;
+  std::array<FoldedByte, 256> bytes_{};
+};
+
+// TextKeyer(codec).Key(body), for a single body.
 std::optional<uint64_t> TextFingerprint(std::string_view body, const CharsetCodec& codec);
 
 // True for a line in the FTN quote form (see above); chars decoded.

@@ -47,11 +47,12 @@ bool ReadAhead::Stop(State& state, std::unique_lock<std::mutex>& lock) {
 }
 
 bool ReadAhead::Queue(Host& host, Tester tester,
-                      const std::vector<std::pair<std::string, std::string>>& names) {
+                      const std::vector<std::pair<std::string, std::string>>& names, Keyer keyer) {
   if (!started_) {
     started_ = true;
     state_->host = &host;
     state_->tester = std::move(tester);
+    state_->keyer = std::move(keyer);
     if (thread_.Start([state = state_] { Work(state); })) running_ = true;
   }
   if (!running_) return false;
@@ -78,16 +79,29 @@ void ReadAhead::ReadOne(Host& host, const std::string& path, Result* result) {
   result->bytes = std::move(bytes);
 }
 
-void ReadAhead::TestOne(const Tester& tester, Result* result) {
+void ReadAhead::TestOne(const Tester& tester, const Keyer& keyer, Result* result) {
   PacketBytes& bytes = *result->bytes;
   if (!BuildMessageIndex(bytes, &result->index).ok()) return;
   const IndexOutcome outcome = result->index.outcome;
   if (outcome == IndexOutcome::kOk || outcome == IndexOutcome::kDamaged) {
+    // The header as FilterPacket reads it: what the file holds of it, the
+    // rest zero.
+    PacketHeader header;
+    const uint8_t* start = nullptr;
+    size_t got = 0;
+    if (!bytes.View(0, header.bytes.size(), &start, &got).ok()) return;
+    std::memcpy(header.bytes.data(), start, got);
+    const PacketZones zones = ZonesOf(header);
     PackedMessage message;
     for (size_t k = 1; k <= result->index.count(); ++k) {
       if (!ReadPackedMessage(bytes, result->index, k, &message).ok()) return;
       MatchResult match = tester(message);
-      if (match.any()) result->matches.push_back(FoundMatch{k, std::move(match)});
+      if (keyer) {
+        std::optional<FloodKey> flood = keyer(message, match, zones);
+        result->matches.push_back(FoundMatch{k, std::move(match), std::move(flood)});
+      } else if (match.any()) {
+        result->matches.push_back(FoundMatch{k, std::move(match), std::nullopt});
+      }
     }
   }
   result->found = true;
@@ -118,7 +132,7 @@ void ReadAhead::Work(const std::shared_ptr<State>& shared) {
     if (result.bytes) {
       state.phase = Phase::kTesting;
       lock.unlock();
-      TestOne(state.tester, &result);
+      TestOne(state.tester, state.keyer, &result);
       lock.lock();
     }
     state.phase = Phase::kIdle;

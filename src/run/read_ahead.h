@@ -9,6 +9,11 @@
 // indexed and tested again from what FilterPacket read.  Indexing and the
 // rule tests are pure, so what is taken is what the filter would find.
 //
+// A run that decides every message itself (address kill rules, the flood
+// rules' counts) queues a keyer besides the tester: then every message gets
+// an entry, hit or not, with what the keyer made of it (its flood key),
+// and the deciding and counting stay with the run, in message order.
+//
 // Only packets that fit PacketBytes::kWholePacketLimit are read ahead, and
 // only over a host whose reads may run on a helper thread
 // (Host::ReadsOnHelperThreads).  Memory: the packets read ahead and not
@@ -23,22 +28,27 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ftn/message_addresses.h"
 #include "ftn/message_index.h"
 #include "ftn/packed_message.h"
 #include "ftn/packet_bytes.h"
 #include "platform/host.h"
 #include "platform/quiet_thread.h"
 #include "rules/rules.h"
+#include "run/flood_key.h"
 
 namespace js {
 
-// A message that matched a rule: k is 1-based.
+// A message that matched a rule (or, with a keyer, any message): k is
+// 1-based; flood: what the keyer gave for it.
 struct FoundMatch {
   size_t k = 0;
   MatchResult match;
+  std::optional<FloodKey> flood;
 };
 
 class ReadAhead {
@@ -50,6 +60,10 @@ class ReadAhead {
   // Must be safe to call on the helper thread: it may only read what it
   // is given.
   using Tester = std::function<MatchResult(const PackedMessage&)>;
+  // The same holds for a keyer, called after the tester with its result
+  // and the zones of the packet's header.
+  using Keyer =
+      std::function<std::optional<FloodKey>(const PackedMessage&, const MatchResult&, PacketZones)>;
 
   ReadAhead() = default;
   // End()s the helper.
@@ -60,11 +74,12 @@ class ReadAhead {
   // Queues the packets FilterPacket will be given next, in that order:
   // each name as it will be given, with the path where it lies (absolute:
   // the helper does not follow changes of the current directory).  The
-  // first call starts the helper over host with tester; false when no
-  // helper could be started, or after End() (nothing is read ahead then).
-  // The host must outlive a helper left behind (the real host does).
+  // first call starts the helper over host with tester (and keyer, when
+  // not empty: see above); false when no helper could be started, or
+  // after End() (nothing is read ahead then).  The host must outlive a
+  // helper left behind (the real host does).
   bool Queue(Host& host, Tester tester,
-             const std::vector<std::pair<std::string, std::string>>& names);
+             const std::vector<std::pair<std::string, std::string>>& names, Keyer keyer = nullptr);
 
   // For the packet name whose bytes FilterPacket holds in memory: true
   // when name was read ahead and found exactly these bytes, and then
@@ -108,6 +123,7 @@ class ReadAhead {
     std::condition_variable changed;
     Host* host = nullptr;
     Tester tester;
+    Keyer keyer;
     bool stopping = false;
     bool ended = false;  // the helper has returned
     Phase phase = Phase::kIdle;
@@ -119,7 +135,7 @@ class ReadAhead {
 
   static void Work(const std::shared_ptr<State>& state);
   static void ReadOne(Host& host, const std::string& path, Result* result);
-  static void TestOne(const Tester& tester, Result* result);
+  static void TestOne(const Tester& tester, const Keyer& keyer, Result* result);
   // Asks the helper to stop and waits until it has ended, or sits in a
   // host call for longer than kAbandonAfterMs; true when it has ended.
   // Once this returns the helper never calls the tester again.

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "ftn/ftn_address.h"
 #include "platform/sqlite_db.h"
-#include "rules/text_fingerprint.h"
 #include "support/upper_case.h"
 
 namespace js {
@@ -26,8 +24,7 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
       now_(now),
       path_(settings.home_dir + std::string(StateStore::kFileName)),
       decisions_(settings.flood_rules.floods, settings.flood_rules.cross_post),
-      cross_post_(settings.flood_rules.cross_post.has_value()),
-      codecs_(kCharsetCount) {
+      keying_(settings) {
   Retention retention;
   retention.window_hours = settings.flood_rules.LongestWindowHours();
   retention.stats_days = settings.config.stats_days;
@@ -44,7 +41,8 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
     output_.LogLine(false, "! " + path_ + " was damaged: moved to " + moved_aside +
                                ", a new one started (flood rules see no earlier runs)");
   }
-  history_ = std::make_unique<StoreFloodHistory>(*store_, now);
+  history_ =
+      std::make_unique<StoreFloodHistory>(*store_, now, settings.flood_rules.LongestWindowHours());
   OpenBatch();
 }
 
@@ -71,42 +69,31 @@ void RunStore::Fail(std::string_view what, const Status& status) {
   if (store_) store_->AbandonBatch();
   history_.reset();
   store_.reset();
-  messages_.clear();
+  origin_counts_.clear();
+  texts_seen_.clear();
   pending_removals_.clear();
 }
 
-const CharsetCodec* RunStore::CodecFor(const RunSettings& settings, const std::string& text) {
-  const Charset set = settings.config.CharsetsNamed() ? settings.rules.CharsetOf(text)
-                                                      : settings.config.MailCharset();
-  std::optional<CharsetCodec>& codec = codecs_[static_cast<size_t>(set)];
-  if (!codec) codec = CharsetCodec::Load(set);
-  if (!codec) {
-    std::optional<CharsetCodec>& latin = codecs_[static_cast<size_t>(Charset::kLatin1)];
-    if (!latin) latin = CharsetCodec::Load(Charset::kLatin1);
-    return &*latin;
-  }
-  return &*codec;
+std::optional<FloodRemoval> RunStore::CheckFlood(const PackedMessage& message,
+                                                 const MatchResult& kill, PacketZones zones) {
+  if (!flood_on()) return std::nullopt;
+  return CheckFlood(keying_.KeyOf(message, kill, zones));
 }
 
-std::optional<FloodRemoval> RunStore::CheckFlood(const RunSettings& settings,
-                                                 const PackedMessage& message,
-                                                 const MatchResult& kill, PacketZones zones) {
-  if (!flood_on() || kill.is_netmail || kill.area_name.empty()) return std::nullopt;
-  const MessageAddress origin = OriginOf(message, false, zones);
-  if (!origin.address) return std::nullopt;
-  const std::string origin_text = FtnAddressText(*origin.address);
-  const std::string area = UpCaseText(kill.area_name);
-  std::optional<uint64_t> fingerprint;
-  if (cross_post_) fingerprint = TextFingerprint(message.text, *CodecFor(settings, message.text));
+std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& key) {
+  if (!flood_on() || !key) return std::nullopt;
   std::optional<FloodRemoval> removal =
-      decisions_.Decide(*history_, origin_text, area, fingerprint);
+      decisions_.Decide(*history_, key->origin, key->area, key->fingerprint);
   if (!history_->failure().ok()) {
     Fail("not read", history_->failure());
     return std::nullopt;
   }
   // A message without text is noted under key 0, which no text is asked by.
   if (store_->mode() == StateStore::Mode::kReadWrite) {
-    messages_.push_back({origin_text, area, fingerprint.value_or(0)});
+    std::string origin_area = key->origin + '\0' + key->area;
+    std::string area_origin = key->area + '\0' + key->origin;
+    ++origin_counts_[std::move(origin_area)];
+    texts_seen_.emplace(key->fingerprint.value_or(0), std::move(area_origin));
   }
   return removal;
 }
@@ -122,11 +109,19 @@ void RunStore::NoteRemoval(RemovalRecord removal) {
 
 void RunStore::Flush() {
   if (!store_ || store_->mode() != StateStore::Mode::kReadWrite) return;
-  if (messages_.empty() && pending_removals_.empty() && !run_row_) return;
+  if (origin_counts_.empty() && pending_removals_.empty() && !run_row_) return;
   Status status;
-  for (size_t i = 0; status.ok() && i < messages_.size(); ++i) {
-    status = store_->RecordMessage(messages_[i].origin, messages_[i].area, messages_[i].fingerprint,
-                                   now_);
+  for (auto it = origin_counts_.begin(); status.ok() && it != origin_counts_.end(); ++it) {
+    const std::string_view origin_area = it->first;
+    const size_t cut = origin_area.find('\0');
+    status = store_->RecordOrigin(origin_area.substr(0, cut), origin_area.substr(cut + 1),
+                                  it->second, now_);
+  }
+  for (auto it = texts_seen_.begin(); status.ok() && it != texts_seen_.end(); ++it) {
+    const std::string_view area_origin = it->second;
+    const size_t cut = area_origin.find('\0');
+    status = store_->RecordText(it->first, area_origin.substr(0, cut), area_origin.substr(cut + 1),
+                                now_);
   }
   for (size_t i = 0; status.ok() && i < pending_removals_.size(); ++i) {
     status = store_->RecordRemoval(pending_removals_[i]);
@@ -137,7 +132,8 @@ void RunStore::Flush() {
     Fail("not written", status);
     return;
   }
-  messages_.clear();
+  origin_counts_.clear();
+  texts_seen_.clear();
   pending_removals_.clear();
   const bool last = run_row_.has_value();
   run_row_.reset();

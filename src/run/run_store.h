@@ -7,7 +7,9 @@
 // CROSSPOST lines every echomail message is recorded as well, and decided
 // by those rules from what earlier runs and this one saw.
 //
-// Rows are gathered in memory and written in one transaction by Flush(),
+// Rows are gathered in memory (the messages as counts per origin and area
+// and as distinct texts per area and origin, so memory grows with those,
+// not with the messages) and written in one transaction by Flush(),
 // which the run calls each time the rewritten packets' queue was committed
 // in full (PendingPackets' committed handler), and at the end of the run.
 // So the store is never ahead of the mail: a kill leaves it at worst the
@@ -32,6 +34,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ftn/message_addresses.h"
@@ -39,19 +44,27 @@
 #include "platform/host.h"
 #include "rules/flood_limits.h"
 #include "rules/rules.h"
+#include "run/flood_key.h"
 #include "run/output.h"
 #include "run/run_counters.h"
 #include "run/run_settings.h"
 #include "run/state_store.h"
 #include "run/store_flood_history.h"
-#include "support/charset.h"
 
 namespace js {
 
 class RunStore {
+  struct TextSeenHash {
+    size_t operator()(const std::pair<uint64_t, std::string>& t) const {
+      return std::hash<std::string>()(t.second) ^
+             static_cast<size_t>(t.first * 0x9E3779B97F4A7C15ull);
+    }
+  };
+
  public:
   // Opens the store of settings.home_dir at `now` (epoch seconds); lines go
-  // to output.  Never fails: without a store, flood_on() is false.
+  // to output.  settings must outlive the store.  Never fails: without a store, flood_on() is
+  // false.
   RunStore(Host& host, const RunSettings& settings, int64_t now, Output& output);
   ~RunStore();
   RunStore(const RunStore&) = delete;
@@ -64,8 +77,11 @@ class RunStore {
   // Counts one message for the flood rules and says whether they remove
   // it; nothing for netmail, a message whose origin cannot be made out, or
   // with flood_on() false.  kill: the kill tables' result (kind and area).
-  std::optional<FloodRemoval> CheckFlood(const RunSettings& settings, const PackedMessage& message,
-                                         const MatchResult& kill, PacketZones zones);
+  std::optional<FloodRemoval> CheckFlood(const PackedMessage& message, const MatchResult& kill,
+                                         PacketZones zones);
+  // The same for a message keyed already (FloodKeying, on another thread):
+  // key is what KeyOf gave for it.
+  std::optional<FloodRemoval> CheckFlood(const std::optional<FloodKey>& key);
 
   // A message removed by this run.
   void NoteRemoval(RemovalRecord removal);
@@ -77,15 +93,9 @@ class RunStore {
   void FinishRun(const std::string& mask, const RunCounters& counters);
 
  private:
-  struct MessageRow {
-    std::string origin;
-    std::string area;
-    uint64_t fingerprint;
-  };
   void OpenBatch();
   // One "! " line for the first failure; the store is not used after it.
   void Fail(std::string_view what, const Status& status);
-  const CharsetCodec* CodecFor(const RunSettings& settings, const std::string& text);
 
   Output& output_;
   int64_t now_;
@@ -93,13 +103,15 @@ class RunStore {
   std::unique_ptr<StateStore> store_;
   std::unique_ptr<StoreFloodHistory> history_;
   FloodDecisions decisions_;
-  bool cross_post_ = false;
-  std::vector<std::optional<CharsetCodec>> codecs_;  // loaded on first use, per set
-  std::vector<MessageRow> messages_;                 // since the last flush
-  std::vector<RemovalRecord> pending_removals_;      // since the last flush
-  std::vector<RemovalRecord> removals_;              // the whole run's
-  std::optional<StoredRun> run_row_;                 // written by the last flush
-  bool failed_ = false;                              // the "! " line was written
+  FloodKeying keying_;
+  // Since the last flush: messages per origin '\0' area, and the texts
+  // seen (fingerprint, area '\0' origin), each once.
+  std::unordered_map<std::string, int64_t> origin_counts_;
+  std::unordered_set<std::pair<uint64_t, std::string>, TextSeenHash> texts_seen_;
+  std::vector<RemovalRecord> pending_removals_;  // since the last flush
+  std::vector<RemovalRecord> removals_;          // the whole run's
+  std::optional<StoredRun> run_row_;             // written by the last flush
+  bool failed_ = false;                          // the "! " line was written
 };
 
 // The removal row of a message the kill, address or flood rules removed.

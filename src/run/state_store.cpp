@@ -162,8 +162,8 @@ Status StateStore::Prepare() {
   }
   if (mode_ == Mode::kReadOnly) return Status::Ok();
   status = db_->Prepare(
-      "INSERT INTO origin_hours(origin, area, hour, count) VALUES(?1, ?2, ?3, 1) "
-      "ON CONFLICT(origin, area, hour) DO UPDATE SET count = count + 1",
+      "INSERT INTO origin_hours(origin, area, hour, count) VALUES(?1, ?2, ?3, ?4) "
+      "ON CONFLICT(origin, area, hour) DO UPDATE SET count = count + excluded.count",
       &add_hour_);
   if (status.ok()) {
     status = db_->Prepare(
@@ -189,40 +189,31 @@ Status StateStore::Prepare() {
 
 // ---- Reads ------------------------------------------------------------------
 
-Status StateStore::CountFromOrigin(std::string_view origin, std::string_view area, int64_t hours,
-                                   int64_t now, int64_t* count) {
-  *count = 0;
+Status StateStore::LoadWindow(int64_t hours, int64_t now, FloodWindow* window) {
   if (!db_) return Status::Ok();
-  SqliteStatement sum;
+  SqliteStatement origins;
   Status status = db_->Prepare(
-      "SELECT coalesce(sum(count), 0) FROM origin_hours "
-      "WHERE origin = ?1 AND area = ?2 AND hour >= ?3 AND hour <= ?4",
-      &sum);
-  if (status.ok()) status = sum.Bind(1, origin);
-  if (status.ok()) status = sum.Bind(2, area);
-  if (status.ok()) status = sum.Bind(3, FirstHourOf(hours, now));
-  if (status.ok()) status = sum.Bind(4, HourOf(now));
-  bool row = false;
-  if (status.ok()) status = sum.Step(&row);
-  if (status.ok() && row) *count = sum.ColumnInt64(0);
-  return status;
-}
-
-Status StateStore::AreasOfText(uint64_t fingerprint, int64_t hours, int64_t now,
-                               std::vector<std::string>* areas) {
-  areas->clear();
-  if (!db_) return Status::Ok();
-  SqliteStatement select;
-  Status status = db_->Prepare(
-      "SELECT area, min(hour) AS first FROM text_seen "
-      "WHERE fingerprint = ?1 AND hour >= ?2 AND hour <= ?3 GROUP BY area ORDER BY first, area",
-      &select);
-  if (status.ok()) status = select.Bind(1, static_cast<int64_t>(fingerprint));
-  if (status.ok()) status = select.Bind(2, FirstHourOf(hours, now));
-  if (status.ok()) status = select.Bind(3, HourOf(now));
+      "SELECT origin, area, hour, count FROM origin_hours WHERE hour >= ?1 AND hour <= ?2",
+      &origins);
+  if (status.ok()) status = origins.Bind(1, FirstHourOf(hours, now));
+  if (status.ok()) status = origins.Bind(2, HourOf(now));
   bool row = true;
-  while (status.ok() && (status = select.Step(&row)).ok() && row) {
-    areas->push_back(select.ColumnText(0));
+  while (status.ok() && (status = origins.Step(&row)).ok() && row) {
+    window->AddOriginHour(origins.ColumnText(0), origins.ColumnText(1), origins.ColumnInt64(2),
+                          origins.ColumnInt64(3));
+  }
+  if (!status.ok()) return status;
+  // One row per text, area and hour, whatever the origins.
+  SqliteStatement texts;
+  status = db_->Prepare(
+      "SELECT DISTINCT fingerprint, area, hour FROM text_seen WHERE hour >= ?1 AND hour <= ?2",
+      &texts);
+  if (status.ok()) status = texts.Bind(1, FirstHourOf(hours, now));
+  if (status.ok()) status = texts.Bind(2, HourOf(now));
+  row = true;
+  while (status.ok() && (status = texts.Step(&row)).ok() && row) {
+    window->AddText(static_cast<uint64_t>(texts.ColumnInt64(0)), texts.ColumnText(1),
+                    texts.ColumnInt64(2));
   }
   return status;
 }
@@ -302,17 +293,30 @@ Status NoBatch(const std::string& path) {
 
 Status StateStore::RecordMessage(std::string_view origin, std::string_view area,
                                  uint64_t fingerprint, int64_t when) {
+  Status status = RecordOrigin(origin, area, 1, when);
+  return status.ok() ? RecordText(fingerprint, area, origin, when) : status;
+}
+
+Status StateStore::RecordOrigin(std::string_view origin, std::string_view area, int64_t count,
+                                int64_t when) {
   if (!writes()) return Status::Ok();
   if (!db_->InTransaction()) return NoBatch(db_->path());
-  const int64_t hour = HourOf(when);
   Status status = add_hour_.Bind(1, origin);
   if (status.ok()) status = add_hour_.Bind(2, area);
-  if (status.ok()) status = add_hour_.Bind(3, hour);
+  if (status.ok()) status = add_hour_.Bind(3, HourOf(when));
+  if (status.ok()) status = add_hour_.Bind(4, count);
   if (status.ok()) status = add_hour_.Run();
-  if (status.ok()) status = add_text_.Bind(1, static_cast<int64_t>(fingerprint));
+  return status.ok() ? status : Failed(std::move(status));
+}
+
+Status StateStore::RecordText(uint64_t fingerprint, std::string_view area, std::string_view origin,
+                              int64_t when) {
+  if (!writes()) return Status::Ok();
+  if (!db_->InTransaction()) return NoBatch(db_->path());
+  Status status = add_text_.Bind(1, static_cast<int64_t>(fingerprint));
   if (status.ok()) status = add_text_.Bind(2, area);
   if (status.ok()) status = add_text_.Bind(3, origin);
-  if (status.ok()) status = add_text_.Bind(4, hour);
+  if (status.ok()) status = add_text_.Bind(4, HourOf(when));
   if (status.ok()) status = add_text_.Run();
   return status.ok() ? status : Failed(std::move(status));
 }

@@ -61,6 +61,7 @@
 
 #include "platform/host.h"
 #include "platform/sqlite_db.h"
+#include "rules/flood_window.h"
 
 namespace js {
 
@@ -122,14 +123,10 @@ class StateStore {
   Mode mode() const { return mode_; }
 
   // ---- Reads (see what earlier batches committed) ----
-  // Messages from origin into area within the last `hours` clock hours up
-  // to `now` (the hour of now included).
-  Status CountFromOrigin(std::string_view origin, std::string_view area, int64_t hours, int64_t now,
-                         int64_t* count);
-  // The distinct areas a text was seen in within the last `hours` clock
-  // hours, in the order they first saw it (ties by name).
-  Status AreasOfText(uint64_t fingerprint, int64_t hours, int64_t now,
-                     std::vector<std::string>* areas);
+  // The origin and text rows of the last `hours` clock hours up to `now`
+  // (the hour of now included), added to *window: all the flood rules ask
+  // of earlier runs, read at once.
+  Status LoadWindow(int64_t hours, int64_t now, FloodWindow* window);
   // Rows of runs and removals at or after `since`, oldest first.
   Status RunsSince(int64_t since, std::vector<StoredRun>* runs);
   Status RemovalsSince(int64_t since, std::vector<RemovalRecord>* removals);
@@ -142,6 +139,11 @@ class StateStore {
   // area, and its text noted for the area.
   Status RecordMessage(std::string_view origin, std::string_view area, uint64_t fingerprint,
                        int64_t when);
+  // The two halves of RecordMessage, for messages gathered first: `count`
+  // messages from origin into area, and a text seen in area from origin.
+  Status RecordOrigin(std::string_view origin, std::string_view area, int64_t count, int64_t when);
+  Status RecordText(uint64_t fingerprint, std::string_view area, std::string_view origin,
+                    int64_t when);
   Status RecordRemoval(const RemovalRecord& removal);
   Status RecordRun(const StoredRun& run);
   // Makes the batch durable.  On failure nothing of it is kept.

@@ -4,25 +4,25 @@
 
 namespace js {
 
-void StoreFloodHistory::Note(Status status) {
-  if (!status.ok() && failure_.ok()) failure_ = std::move(status);
+FloodWindow& StoreFloodHistory::Window() {
+  if (!window_) {
+    window_.emplace(HourOf(now_));
+    Status status = store_.LoadWindow(window_hours_, now_, &*window_);
+    if (!status.ok()) {
+      window_.emplace(HourOf(now_));  // nothing seen
+      failure_ = std::move(status);
+    }
+  }
+  return *window_;
 }
 
 int64_t StoreFloodHistory::FromOrigin(std::string_view origin, std::string_view area,
                                       int64_t hours) {
-  int64_t count = 0;
-  Status status = store_.CountFromOrigin(origin, area, hours, now_, &count);
-  if (!status.ok()) count = 0;
-  Note(std::move(status));
-  return count;
+  return Window().FromOrigin(origin, area, hours);
 }
 
 std::vector<std::string> StoreFloodHistory::AreasOfText(uint64_t fingerprint, int64_t hours) {
-  std::vector<std::string> areas;
-  Status status = store_.AreasOfText(fingerprint, hours, now_, &areas);
-  if (!status.ok()) areas.clear();
-  Note(std::move(status));
-  return areas;
+  return Window().AreasOfText(fingerprint, hours);
 }
 
 }  // namespace js

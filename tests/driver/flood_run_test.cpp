@@ -4,6 +4,7 @@
 // leaves the run going with one line, and --stats reads what runs wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -274,6 +275,104 @@ TEST_F(FloodRun, FloodLinesThatDoNotReadAreNamed) {
   EXPECT_EQ(RunAt(kStart, {Echo("RU.SPAM", "2:5020/7", "a1")}, &status), (Tags{"a1"}));
   EXPECT_EQ(status, 0);
   EXPECT_NE(Log().find("! Configuration line 3: CROSSPOST needs"), std::string::npos) << Log();
+}
+
+// A FaultHost whose reads may run on helper threads, as the real host's
+// do: the run reads, tests and keys its packets ahead.
+class ReadAheadHost : public FaultHost {
+ public:
+  bool ReadsOnHelperThreads() const override { return true; }
+};
+
+// What one run over packets made: per packet the TAG kludges of the
+// messages it kept, then the log's removal and keep lines.
+std::vector<std::string> RunOver(FaultHost& host, const std::string& config,
+                                 const std::vector<std::string>& packets) {
+  TempDir dir;
+  dir.MakeDir("prog");
+  dir.Write("prog/JUNKSIFT.CFG", config);
+  for (size_t i = 0; i < packets.size(); ++i) {
+    dir.Write("mail/0000000" + std::to_string(i + 1) + ".PKT", packets[i]);
+  }
+  host.SetProgramDir(dir.Path("prog/"));
+  host.SetClock({2026, 12, 18, 10, 0, 0, 0});
+  host.SetWallClock(kStart * 1'000'000'000);
+  EXPECT_EQ(RunJunksift(host, {dir.Path("mail/*.PKT")}), 0);
+  std::vector<std::string> seen;
+  static const std::regex kTag("\x01TAG (\\w+)");
+  for (size_t i = 0; i < packets.size(); ++i) {
+    const std::string packet = dir.Read("mail/0000000" + std::to_string(i + 1) + ".PKT");
+    std::string kept = "packet " + std::to_string(i + 1) + ":";
+    for (auto it = std::sregex_iterator(packet.begin(), packet.end(), kTag);
+         it != std::sregex_iterator(); ++it) {
+      kept += " " + (*it)[1].str();
+    }
+    seen.push_back(kept);
+  }
+  const std::string log = dir.Read("prog/JUNKSIFT.LOG");
+  size_t start = 0;
+  for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = log.substr(start, end - start);
+    if (line.find("Keyword") != std::string::npos || line.find("Action") != std::string::npos) {
+      seen.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+  }
+  return seen;
+}
+
+// The read-ahead with the flood and address kill rules: the helper keys
+// the messages, the run counts and decides them in order, so every run
+// removes and keeps exactly what a run without the read-ahead does.
+TEST(FloodReadAhead, RemovesExactlyWhatARunWithoutItRemoves) {
+  // Four packets of echomail from a few origins into a few areas, the same
+  // texts again and again, with netmail, a KEEPFROM sender, a message
+  // without origin and origins without zone among them.
+  const std::vector<std::string> origins = {"2:5020/1", "2:5020/2", "2:5020/3", "5020/4"};
+  const std::vector<std::string> areas = {"RU.A", "ru.b", "BU.C"};
+  const std::vector<std::string> texts = {"Buy pills now", "Cheap watches", "BUY PILLS  NOW",
+                                          "Hello All"};
+  std::vector<std::string> packets;
+  uint32_t seed = 7;
+  const auto pick = [&seed](size_t n) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<size_t>(seed >> 16) % n;
+  };
+  for (int p = 0, i = 0; p < 4; ++p) {
+    std::vector<PktMessage> messages;
+    for (int m = 0; m < 15; ++m, ++i) {
+      PktMessage message;
+      const std::string tag = "\x01TAG m" + std::to_string(i) + "\r";
+      const std::string origin = origins[pick(origins.size())];
+      const std::string text = texts[pick(texts.size())] + "\r";
+      if (i % 7 == 6) {
+        message.text = "\x01INTL 2:5020/9 " + origin + "\r" + tag + text;
+      } else {
+        if (i % 11 == 10) message.from = "Friend";
+        const std::string id = i % 13 == 12 ? "" : "\x01MSGID: " + origin + " 1\r";
+        message.text = "AREA:" + areas[pick(areas.size())] + "\r" + id + tag + text + "--- \r";
+      }
+      messages.push_back(message);
+    }
+    packets.push_back(MakePacket(messages));
+  }
+  const struct {
+    const char* config;
+    const char* removes;  // a rule this configuration is seen to apply
+  } cases[] = {
+      {"FLOODLIMIT 3 24\nCROSSPOST 2 24\n", "FLOODLIMIT 3/24h"},
+      {"CROSSPOST 1 24\nKEEPFROM Friend\n", "CROSSPOST 1/24h"},
+      {"FLOODLIMIT 2 24 R*\nKILLADDR E 2:5020/3\nKEEPFROM Friend\n", "KILLADDR"},
+      {"KILLADDR * 2:5020/2\n", "KILLADDR"},
+  };
+  for (const auto& c : cases) {
+    FaultHost without;
+    ReadAheadHost with;
+    const std::vector<std::string> expected = RunOver(without, c.config, packets);
+    EXPECT_EQ(RunOver(with, c.config, packets), expected) << c.config;
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&c](const std::string& line) {
+      return line.find(c.removes) != std::string::npos;
+    })) << c.config;
+  }
 }
 
 }  // namespace

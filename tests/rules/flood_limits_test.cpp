@@ -161,7 +161,7 @@ TEST(FloodDecisions, BothRulesCountEveryMessageAndTheWindowIsTheLongest) {
   EXPECT_EQ(logs[3], "FLOODLIMIT 1/6h: 2:5020/99 posted 2 in RU.B");
 }
 
-TEST(FloodLimit, ArgumentsAndAreaMasks) {
+TEST(FloodLimit, Arguments) {
   const std::optional<FloodLimit> plain = ParseFloodLimit(" 20\t1 ");
   ASSERT_TRUE(plain.has_value());
   EXPECT_EQ(
@@ -180,19 +180,6 @@ TEST(FloodLimit, ArgumentsAndAreaMasks) {
   for (const char* bad : {"3", "3 24 RU.*", "0 24", "3 0"}) {
     EXPECT_EQ(ParseCrossPostLimit(bad), std::nullopt) << bad;
   }
-
-  const struct {
-    const char* mask;
-    const char* area;
-    bool match;
-  } masks[] = {
-      {"RU.*", "RU.SPAM", true},   {"ru.*", "RU.SPAM", true},        {"RU.*", "SU.RU.SPAM", false},
-      {"*.SPAM", "RU.SPAM", true}, {"*.SPAM", "RU.SPAMMERS", false}, {"?U.TALK", "SU.TALK", true},
-      {"*", "ANY", true},          {"A*B*C", "AxxBxxBxxC", true},    {"A*B*C", "AxxBxxC.D", false},
-      {"R?.*", "R.X", false},      {"RU.*.*", "RU.A.B", true},       {"", "RU.SPAM", false},
-  };
-  for (const auto& m : masks)
-    EXPECT_EQ(AreaMaskMatch(m.mask, m.area), m.match) << m.mask << " " << m.area;
 }
 
 }  // namespace

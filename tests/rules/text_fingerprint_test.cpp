@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "rules/text_fingerprint.h"
 #include "support/charset.h"
+#include "support/digest.h"
+#include "support/unicode_case.h"
 #include "testing/charset_text.h"
 
 namespace js {
@@ -16,7 +20,8 @@ namespace {
 const CharsetCodec& Codec(Charset set) {
   static const CharsetCodec utf8 = *CharsetCodec::Load(Charset::kUtf8);
   static const CharsetCodec cp866 = *CharsetCodec::Load(Charset::kCp866);
-  return set == Charset::kUtf8 ? utf8 : cp866;
+  static const CharsetCodec latin1 = *CharsetCodec::Load(Charset::kLatin1);
+  return set == Charset::kUtf8 ? utf8 : set == Charset::kCp866 ? cp866 : latin1;
 }
 
 std::optional<uint64_t> Key(const std::string& body, Charset set = Charset::kUtf8) {
@@ -96,6 +101,101 @@ TEST(TextFingerprint, QuotedLineForms) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(IsQuotedLine(cases[i].line), cases[i].quoted) << "case " << i;
+  }
+}
+
+// The key as the rules above read, line by line through whole decoded
+// lines: what the one-pass keyer must give for every body.
+std::optional<uint64_t> ReferenceKey(std::string_view body, const CharsetCodec& codec) {
+  const auto blank = [](char32_t c) {
+    return c == U' ' || c == U'\t' || c == 0xA0;
+  };
+  const auto starts = [](std::string_view line, std::string_view prefix) {
+    return line.substr(0, prefix.size()) == prefix;
+  };
+  Digest64 digest(0x4a53'5458'5446'5031);
+  bool pending = false, any = false, first = true;
+  for (size_t start = 0; start <= body.size();) {
+    size_t end = body.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = body.size();
+    const std::string_view line = body.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    const bool control = line[0] == '\x01' || (first && starts(line, "AREA:")) ||
+                         starts(line, "SEEN-BY:") || line == "---" || starts(line, "--- ") ||
+                         starts(line, " * Origin:");
+    first = false;
+    if (control) continue;
+    const std::u32string chars = codec.Folded(line);
+    if (IsQuotedLine(chars)) continue;
+    std::string utf8;
+    for (char32_t c : chars) {
+      if (blank(c)) {
+        pending = any;
+        continue;
+      }
+      if (pending) utf8 += ' ';
+      pending = false;
+      any = true;
+      AppendUtf8(c, &utf8);
+    }
+    pending = any;
+    digest.Add(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+  }
+  if (!any) return std::nullopt;
+  return digest.Value();
+}
+
+TEST(TextFingerprint, OnePassKeyerAgreesWithLineByLineReading) {
+  // Bodies put together from the pieces that steer the key: control and
+  // quoted lines, blanks of every kind, letters with and without an upper
+  // case, bytes that are no UTF-8, and every kind of line end.
+  const std::vector<std::string> pieces = {"AREA:RU.SPAM",
+                                           "\x01MSGID: 1:2/3 4",
+                                           "SEEN-BY: 1/2",
+                                           "---",
+                                           "--- x",
+                                           "----",
+                                           " * Origin: x",
+                                           "> q",
+                                           " XY> q",
+                                           "ABCD> q",
+                                           "ABCDE> q",
+                                           "a < b",
+                                           "<b>",
+                                           " ",
+                                           "\t",
+                                           "\xC2\xA0",
+                                           "\xA0",
+                                           "\xFF",
+                                           "word",
+                                           "WoRd",
+                                           "\xD0\xBA\xD1\x83",
+                                           "\xD1\x91",
+                                           "\xE2\x82",
+                                           "\xC3",
+                                           "\x80",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xE4\xF6\xFC",
+                                           "\xA5\xE1",
+                                           "ss",
+                                           "\xC4\xB1",
+                                           "i",
+                                           "\r",
+                                           "\n",
+                                           "\r\n",
+                                           "\r\r"};
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1), length(0, 24);
+  for (Charset set : {Charset::kUtf8, Charset::kCp866, Charset::kLatin1}) {
+    const CharsetCodec& codec = Codec(set);
+    const TextKeyer keyer(codec);
+    for (int n = 0; n < 3000; ++n) {
+      std::string body;
+      for (size_t k = length(random); k > 0; --k) body += pieces[piece(random)];
+      ASSERT_EQ(keyer.Key(body), ReferenceKey(body, codec))
+          << CharsetName(set) << " body " << ::testing::PrintToString(body);
+    }
   }
 }
 

@@ -56,18 +56,18 @@ std::unique_ptr<StateStore> MustOpen(const std::string& path, int64_t now = kSta
 
 int64_t Count(StateStore& store, std::string_view origin, std::string_view area, int64_t hours,
               int64_t now) {
-  int64_t count = -1;
-  const Status status = store.CountFromOrigin(origin, area, hours, now, &count);
+  FloodWindow window(HourOf(now));
+  const Status status = store.LoadWindow(hours, now, &window);
   EXPECT_TRUE(status.ok()) << status.message();
-  return count;
+  return window.FromOrigin(origin, area, hours);
 }
 
 std::vector<std::string> Areas(StateStore& store, uint64_t fingerprint, int64_t hours,
                                int64_t now) {
-  std::vector<std::string> areas;
-  const Status status = store.AreasOfText(fingerprint, hours, now, &areas);
+  FloodWindow window(HourOf(now));
+  const Status status = store.LoadWindow(hours, now, &window);
   EXPECT_TRUE(status.ok()) << status.message();
-  return areas;
+  return window.AreasOfText(fingerprint, hours);
 }
 
 // One batch: `n` messages from origin into area at `when`, text fingerprint
@@ -146,6 +146,22 @@ TEST(StateStore, CountsAcrossRunsSlideWithTheClock) {
   std::vector<StoredRun> runs;
   ASSERT_TRUE(store->RunsSince(0, &runs).ok());
   EXPECT_EQ(runs, std::vector<StoredRun>{RunRow(third, 0)});
+}
+
+// Messages gathered before they are written: counts of several messages
+// at once add up with what the hour holds already, and a text seen again
+// in the same area is one area.
+TEST(StateStore, GatheredCountsAddUpWithinTheHour) {
+  TempDir dir;
+  auto store = MustOpen(dir.Path("JUNKSIFT.DB"));
+  for (const int64_t count : {2, 3}) {
+    ASSERT_TRUE(store->BeginBatch().ok());
+    ASSERT_TRUE(store->RecordOrigin("1:2/3", "A", count, kStart + count * 60).ok());
+    ASSERT_TRUE(store->RecordText(9, "A", "1:2/3", kStart + count * 60).ok());
+    ASSERT_TRUE(store->CommitBatch().ok());
+  }
+  EXPECT_EQ(Count(*store, "1:2/3", "A", 1, kStart), 5);
+  EXPECT_EQ(Areas(*store, 9, 1, kStart), std::vector<std::string>{"A"});
 }
 
 TEST(StateStore, RemovalRowsComeBackAsWrittenAndAgeOut) {

@@ -37,7 +37,7 @@ std::string RunAt(const std::string& path, int64_t now, const std::vector<Messag
   EXPECT_TRUE(StateStore::Open(RealHost(), path, StateStore::Mode::kReadWrite, retention, now,
                                &store, &aside)
                   .ok());
-  StoreFloodHistory history(*store, now);
+  StoreFloodHistory history(*store, now, decisions.LongestWindowHours());
   std::string kinds;
   for (size_t i = 0; i < messages.size(); ++i) {
     const Message& m = messages[i];

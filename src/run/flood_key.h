@@ -1,0 +1,50 @@
+// What the flood rules count a message under: its origin address, its echo
+// area and (with CROSSPOST) its text key.  Made from the message and the
+// kill tables' result alone, so it can be made on the read-ahead's helper
+// thread while the counting stays with the run, in message order.
+//
+// A FloodKeying holds the text keyers of the character sets it met (made
+// on first use): one per thread, never shared.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ftn/message_addresses.h"
+#include "ftn/packed_message.h"
+#include "rules/rules.h"
+#include "rules/text_fingerprint.h"
+#include "run/run_settings.h"
+
+namespace js {
+
+struct FloodKey {
+  std::string origin;  // "2:5020/1234.5"
+  std::string area;    // upper case
+  // The text key (CROSSPOST only); nothing for a message without text.
+  std::optional<uint64_t> fingerprint;
+};
+
+class FloodKeying {
+ public:
+  // settings must outlive the keying.
+  explicit FloodKeying(const RunSettings& settings);
+
+  // The key of an echomail message; nothing for netmail, a message without
+  // area, or one whose origin cannot be made out (the flood rules count
+  // none of these).  kill: the kill tables' result; zones: those of the
+  // message's packet header.
+  std::optional<FloodKey> KeyOf(const PackedMessage& message, const MatchResult& kill,
+                                PacketZones zones);
+
+ private:
+  const TextKeyer& KeyerFor(const std::string& text);
+
+  const RunSettings& settings_;
+  bool texts_;                                    // CROSSPOST: texts are keyed
+  std::vector<std::optional<TextKeyer>> keyers_;  // per character set
+};
+
+}  // namespace js
