@@ -43,16 +43,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # second Ctrl-C of CtrlCStopsTheRunNotTheArchiver comes too late there.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJS_TSAN=ON -DJS_BENCH=OFF -DJS_TESTS=ON \
   -DJS_WERROR=ON >/dev/null
-cmake --build build-tsan -j"$jobs" --target run_tests platform_tests e2e_tests
-tsan_options="halt_on_error=1 second_deadlock_stack=1"
-TSAN_OPTIONS="$tsan_options" \
+cmake --build build-tsan -j"$jobs" --target run_tests platform_tests driver_tests e2e_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan -j"$jobs" --output-on-failure \
-  -R '^(ReadAhead|PendingTest|QuietThread|HostRename|HostFindFiles|HostFiles|DryRunHost|FatalStop|SpamIndexTest|RunLock|RunSignal|SameOrOtherProgramDir/RunLockGivesUp)' \
-  -E '^ReadAheadExitTest\.'
-# A fatal stop ends the process with the read-ahead helper ended but never
-# joined (the run's objects are not destroyed on that path): TSan would
-# report it as a leaked thread, so that test alone runs without that check.
-TSAN_OPTIONS="$tsan_options report_thread_leaks=0" \
-  ctest --test-dir build-tsan --output-on-failure -R '^ReadAheadExitTest\.'
+  -R '^(ReadAhead|FloodReadAhead|PendingTest|QuietThread|HostRename|HostFindFiles|HostFiles|DryRunHost|FatalStop|SpamIndexTest|RunLock|RunSignal|SameOrOtherProgramDir/RunLockGivesUp)'
 
 FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
