@@ -13,8 +13,9 @@
 //     within `hours` clock hours is removed from the (n+1)-th area on; the
 //     first n areas it came into keep it.
 //
-// Every message counts, whether kept or removed.  Netmail (no area) is
-// never a flood.
+// Every message counts, whether kept or removed; a message an earlier run
+// counted, met again, is not asked about (run/run_store.h).  Netmail (no
+// area) is never a flood.
 //
 // Pure: the earlier runs' numbers come from the FloodHistory the caller
 // gives, asked once per origin and area (and once per text) before this

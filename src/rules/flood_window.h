@@ -9,14 +9,19 @@
 // hour the window was made for and takes `hours` clock hours up to it;
 // rows after that hour (a clock set back) never count.
 //
-// Memory: one entry per stored (origin, area, hour) and per distinct
-// (text, area, hour); each area name is kept once.  Pure.
+// It also holds the identities of the messages earlier runs counted
+// (run/flood_key.h), so that a message met again is not counted again.
+//
+// Memory: one entry per stored (origin, area, hour), per distinct
+// (text, area, hour) and per message identity; each area name is kept
+// once.  Pure.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,6 +36,10 @@ class FloodWindow : public FloodHistory {
 
   void AddOriginHour(std::string_view origin, std::string_view area, int64_t hour, int64_t count);
   void AddText(uint64_t fingerprint, std::string_view area, int64_t hour);
+  void AddCounted(uint64_t identity) { counted_.insert(identity); }
+
+  // Whether an earlier run counted the message of this identity.
+  bool Counted(uint64_t identity) const { return counted_.count(identity) != 0; }
 
   int64_t FromOrigin(std::string_view origin, std::string_view area, int64_t hours) override;
   std::vector<std::string> AreasOfText(uint64_t fingerprint, int64_t hours) override;
@@ -55,6 +64,7 @@ class FloodWindow : public FloodHistory {
   std::unordered_map<uint64_t, std::vector<TextHour>> texts_;
   std::vector<std::string> areas_;
   std::unordered_map<std::string, uint32_t> area_ids_;
+  std::unordered_set<uint64_t> counted_;
 };
 
 }  // namespace js

@@ -1,10 +1,39 @@
 #include "run/flood_key.h"
 
 #include "ftn/ftn_address.h"
+#include "support/digest.h"
 #include "support/charset.h"
 #include "support/upper_case.h"
 
 namespace js {
+
+namespace {
+
+// Adds a field and the zero byte that ends it, so that no two splits of
+// the same bytes into fields give one digest.
+void AddField(Digest64& digest, std::string_view field) {
+  digest.Add(reinterpret_cast<const uint8_t*>(field.data()), field.size());
+  const uint8_t end = 0;
+  digest.Add(&end, 1);
+}
+
+}  // namespace
+
+uint64_t MessageIdentity(const PackedMessage& message, std::string_view origin,
+                         std::string_view area) {
+  Digest64 digest(0x4D534749);  // "MSGI": apart from the text keys' digests
+  AddField(digest, origin);
+  AddField(digest, area);
+  AddField(digest, message.from_name);
+  AddField(digest, message.to_name);
+  AddField(digest, message.subject);
+  AddField(digest, message.DateFieldText());
+  // The last message of a packet ends in two zero bytes, the others in one.
+  std::string_view text = message.text;
+  while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+  AddField(digest, text);
+  return digest.Value();
+}
 
 FloodKeying::FloodKeying(const RunSettings& settings)
     : settings_(settings),
@@ -33,6 +62,7 @@ std::optional<FloodKey> FloodKeying::KeyOf(const PackedMessage& message, const M
   key.origin = FtnAddressText(*origin.address);
   key.area = UpCaseText(kill.area_name);
   if (texts_) key.fingerprint = KeyerFor(message.text).Key(message.text);
+  key.identity = MessageIdentity(message, key.origin, key.area);
   return key;
 }
 

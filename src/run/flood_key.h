@@ -1,5 +1,6 @@
 // What the flood rules count a message under: its origin address, its echo
-// area and (with CROSSPOST) its text key.  Made from the message and the
+// area, (with CROSSPOST) its text key, and the message's identity, which
+// tells a message an earlier run counted when it is met again.  Made from the message and the
 // kill tables' result alone, so it can be made on the read-ahead's helper
 // thread while the counting stays with the run, in message order.
 //
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ftn/message_addresses.h"
@@ -25,7 +27,20 @@ struct FloodKey {
   std::string area;    // upper case
   // The text key (CROSSPOST only); nothing for a message without text.
   std::optional<uint64_t> fingerprint;
+  // The message itself (MessageIdentity): the same for the same message
+  // in any packet or bundle, met again or put back.
+  uint64_t identity = 0;
 };
+
+// A Digest64 of the origin, the area and what the writer's message carries
+// (from, to, subject, date field and the text, the zero bytes that end it
+// left out), never of the packed header's node numbers, which the packer
+// fills in per link.  So a message kept in the outbound, left in a packet
+// the tosser has not taken yet, or put back by the operator, gives the
+// same identity; two different messages collide with a chance of about
+// n*n / 2^65 among n messages of the window.  Pure.
+uint64_t MessageIdentity(const PackedMessage& message, std::string_view origin,
+                         std::string_view area);
 
 class FloodKeying {
  public:

@@ -71,6 +71,7 @@ void RunStore::Fail(std::string_view what, const Status& status) {
   store_.reset();
   origin_counts_.clear();
   texts_seen_.clear();
+  identities_.clear();
   pending_removals_.clear();
 }
 
@@ -82,12 +83,18 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const PackedMessage& message,
 
 std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& key) {
   if (!flood_on() || !key) return std::nullopt;
-  std::optional<FloodRemoval> removal =
-      decisions_.Decide(*history_, key->origin, key->area, key->fingerprint);
+  // A message an earlier run counted (left in the outbound or in a packet
+  // the tosser has not taken, or put back by the operator) is met again:
+  // it is neither counted again nor removed, and its row is kept on.
+  const bool counted = history_->Counted(key->identity);
+  std::optional<FloodRemoval> removal;
+  if (!counted) removal = decisions_.Decide(*history_, key->origin, key->area, key->fingerprint);
   if (!history_->failure().ok()) {
     Fail("not read", history_->failure());
     return std::nullopt;
   }
+  if (store_->mode() == StateStore::Mode::kReadWrite) identities_.push_back(key->identity);
+  if (counted) return std::nullopt;
   // A message without text is noted under key 0, which no text is asked by.
   if (store_->mode() == StateStore::Mode::kReadWrite) {
     std::string origin_area = key->origin + '\0' + key->area;
@@ -109,7 +116,9 @@ void RunStore::NoteRemoval(RemovalRecord removal) {
 
 void RunStore::Flush() {
   if (!store_ || store_->mode() != StateStore::Mode::kReadWrite) return;
-  if (origin_counts_.empty() && pending_removals_.empty() && !run_row_) return;
+  if (origin_counts_.empty() && identities_.empty() && pending_removals_.empty() && !run_row_) {
+    return;
+  }
   Status status;
   for (auto it = origin_counts_.begin(); status.ok() && it != origin_counts_.end(); ++it) {
     const std::string_view origin_area = it->first;
@@ -123,6 +132,9 @@ void RunStore::Flush() {
     status = store_->RecordText(it->first, area_origin.substr(0, cut), area_origin.substr(cut + 1),
                                 now_);
   }
+  for (size_t i = 0; status.ok() && i < identities_.size(); ++i) {
+    status = store_->RecordCounted(identities_[i], now_);
+  }
   for (size_t i = 0; status.ok() && i < pending_removals_.size(); ++i) {
     status = store_->RecordRemoval(pending_removals_[i]);
   }
@@ -134,6 +146,7 @@ void RunStore::Flush() {
   }
   origin_counts_.clear();
   texts_seen_.clear();
+  identities_.clear();
   pending_removals_.clear();
   const bool last = run_row_.has_value();
   run_row_.reset();

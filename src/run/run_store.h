@@ -5,7 +5,9 @@
 // own: two homes never share one), read-only in a dry run.  Every run
 // records its run row and one row per removal; with FLOODLIMIT or
 // CROSSPOST lines every echomail message is recorded as well, and decided
-// by those rules from what earlier runs and this one saw.
+// by those rules from what earlier runs and this one saw.  A message an
+// earlier run counted (by its identity, FloodKey::identity) is met again,
+// not a new one: it is neither counted again nor removed by those rules.
 //
 // Rows are gathered in memory (the messages as counts per origin and area
 // and as distinct texts per area and origin, so memory grows with those,
@@ -108,6 +110,7 @@ class RunStore {
   // seen (fingerprint, area '\0' origin), each once.
   std::unordered_map<std::string, int64_t> origin_counts_;
   std::unordered_set<std::pair<uint64_t, std::string>, TextSeenHash> texts_seen_;
+  std::vector<uint64_t> identities_;  // of the messages met, in order
   std::vector<RemovalRecord> pending_removals_;  // since the last flush
   std::vector<RemovalRecord> removals_;          // the whole run's
   std::optional<StoredRun> run_row_;             // written by the last flush

@@ -33,6 +33,14 @@ CREATE INDEX removals_by_time ON removals(time);
 PRAGMA user_version = 1;
 )sql";
 
+// The messages counted, by identity, with the last hour a run met each.
+// Added to stores made before it (same layout number: an older program
+// reading the store ignores the table).
+constexpr std::string_view kCountedTable = R"sql(
+CREATE TABLE IF NOT EXISTS messages_counted(identity INTEGER PRIMARY KEY, hour INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS messages_counted_by_hour ON messages_counted(hour);
+)sql";
+
 // Files SQLite keeps beside the database; a hot journal belongs to the
 // database it was written for and moves with it.
 constexpr std::string_view kCompanions[] = {"-journal", "-wal", "-shm"};
@@ -160,7 +168,24 @@ Status StateStore::Prepare() {
     return Damaged(db_->path(),
                    "not a state store of this program (layout " + std::to_string(version) + ")");
   }
+  int64_t counted_tables = 0;
+  status = QueryInt(*db_,
+                    "SELECT count(*) FROM sqlite_master "
+                    "WHERE type = 'table' AND name = 'messages_counted'",
+                    &counted_tables);
+  if (!status.ok()) return status;
+  has_counted_ = counted_tables > 0;
   if (mode_ == Mode::kReadOnly) return Status::Ok();
+  if (!has_counted_) {
+    status = db_->BeginWrite();
+    if (status.ok()) status = db_->Exec(kCountedTable);
+    if (status.ok()) status = db_->Commit();
+    if (!status.ok()) {
+      db_->Rollback();
+      return status;
+    }
+    has_counted_ = true;
+  }
   status = db_->Prepare(
       "INSERT INTO origin_hours(origin, area, hour, count) VALUES(?1, ?2, ?3, ?4) "
       "ON CONFLICT(origin, area, hour) DO UPDATE SET count = count + excluded.count",
@@ -170,6 +195,12 @@ Status StateStore::Prepare() {
         "INSERT OR IGNORE INTO text_seen(fingerprint, area, origin, hour) "
         "VALUES(?1, ?2, ?3, ?4)",
         &add_text_);
+  }
+  if (status.ok()) {
+    status = db_->Prepare(
+        "INSERT INTO messages_counted(identity, hour) VALUES(?1, ?2) "
+        "ON CONFLICT(identity) DO UPDATE SET hour = max(hour, excluded.hour)",
+        &add_counted_);
   }
   if (status.ok()) {
     status = db_->Prepare(
@@ -214,6 +245,16 @@ Status StateStore::LoadWindow(int64_t hours, int64_t now, FloodWindow* window) {
   while (status.ok() && (status = texts.Step(&row)).ok() && row) {
     window->AddText(static_cast<uint64_t>(texts.ColumnInt64(0)), texts.ColumnText(1),
                     texts.ColumnInt64(2));
+  }
+  if (!status.ok() || !has_counted_) return status;
+  SqliteStatement counted;
+  status = db_->Prepare(
+      "SELECT identity FROM messages_counted WHERE hour >= ?1 AND hour <= ?2", &counted);
+  if (status.ok()) status = counted.Bind(1, FirstHourOf(hours, now));
+  if (status.ok()) status = counted.Bind(2, HourOf(now));
+  row = true;
+  while (status.ok() && (status = counted.Step(&row)).ok() && row) {
+    window->AddCounted(static_cast<uint64_t>(counted.ColumnInt64(0)));
   }
   return status;
 }
@@ -321,6 +362,15 @@ Status StateStore::RecordText(uint64_t fingerprint, std::string_view area, std::
   return status.ok() ? status : Failed(std::move(status));
 }
 
+Status StateStore::RecordCounted(uint64_t identity, int64_t when) {
+  if (!writes()) return Status::Ok();
+  if (!db_->InTransaction()) return NoBatch(db_->path());
+  Status status = add_counted_.Bind(1, static_cast<int64_t>(identity));
+  if (status.ok()) status = add_counted_.Bind(2, HourOf(when));
+  if (status.ok()) status = add_counted_.Run();
+  return status.ok() ? status : Failed(std::move(status));
+}
+
 Status StateStore::RecordRemoval(const RemovalRecord& removal) {
   if (!writes()) return Status::Ok();
   if (!db_->InTransaction()) return NoBatch(db_->path());
@@ -369,6 +419,7 @@ Status StateStore::Prune(int64_t now) {
   const std::pair<std::string_view, int64_t> deletes[] = {
       {"DELETE FROM origin_hours WHERE hour < ?1", first_hour},
       {"DELETE FROM text_seen WHERE hour < ?1", first_hour},
+      {"DELETE FROM messages_counted WHERE hour < ?1", first_hour},
       {"DELETE FROM runs WHERE time < ?1", first_time},
       {"DELETE FROM removals WHERE time < ?1", first_time},
   };

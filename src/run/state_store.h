@@ -7,6 +7,9 @@
 //     clock hour;
 //   - per text fingerprint, the areas and origins it was seen in, with the
 //     hour;
+//   - per message counted (its identity, run/flood_key.h), the last hour a
+//     run met it, so that a message met again is not counted again (a
+//     store made before this table gets it at its first read-write open);
 // and, for STATSDAYS days (default 90), one row per run (time, mask,
 // messages seen, removed by rule kind, kept, left) and one per removal
 // (time, rule kind, configuration line, rule text, origin, area).
@@ -123,8 +126,8 @@ class StateStore {
   Mode mode() const { return mode_; }
 
   // ---- Reads (see what earlier batches committed) ----
-  // The origin and text rows of the last `hours` clock hours up to `now`
-  // (the hour of now included), added to *window: all the flood rules ask
+  // The origin, text and counted-message rows of the last `hours` clock
+  // hours up to `now` (the hour of now included), added to *window: all the flood rules ask
   // of earlier runs, read at once.
   Status LoadWindow(int64_t hours, int64_t now, FloodWindow* window);
   // Rows of runs and removals at or after `since`, oldest first.
@@ -144,6 +147,9 @@ class StateStore {
   Status RecordOrigin(std::string_view origin, std::string_view area, int64_t count, int64_t when);
   Status RecordText(uint64_t fingerprint, std::string_view area, std::string_view origin,
                     int64_t when);
+  // A message counted (or met again) at `when`: its row is kept from the
+  // latest hour it was met.
+  Status RecordCounted(uint64_t identity, int64_t when);
   Status RecordRemoval(const RemovalRecord& removal);
   Status RecordRun(const StoredRun& run);
   // Makes the batch durable.  On failure nothing of it is kept.
@@ -166,8 +172,10 @@ class StateStore {
   Mode mode_;
   Retention retention_;
   std::unique_ptr<SqliteDb> db_;  // null: read-only and no file yet
+  bool has_counted_ = false;      // the messages_counted table is there
   SqliteStatement add_hour_;
   SqliteStatement add_text_;
+  SqliteStatement add_counted_;
   SqliteStatement add_removal_;
   SqliteStatement add_run_;
 };

@@ -29,6 +29,8 @@ class StoreFloodHistory : public FloodHistory {
 
   int64_t FromOrigin(std::string_view origin, std::string_view area, int64_t hours) override;
   std::vector<std::string> AreasOfText(uint64_t fingerprint, int64_t hours) override;
+  // Whether an earlier run within the longest window counted the message.
+  bool Counted(uint64_t identity) { return Window().Counted(identity); }
 
   // The read that failed; ok() when none did.
   const Status& failure() const { return failure_; }

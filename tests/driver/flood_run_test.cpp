@@ -188,6 +188,78 @@ TEST_F(FloodRun, CrossPostCatchesTheSameTextDressedDifferentlyButNeverAQuotingRe
   EXPECT_NE(Log().find("posted the same text in 3 areas"), std::string::npos) << Log();
 }
 
+// A message met again by a later run is not a new one: left in the mail
+// directory between runs, re-packed in another packet (other packed
+// header, other order), or put back by the operator after a flood or
+// cross-post removal, it is neither counted again nor removed; new
+// messages still count on top of those counted once.
+TEST_F(FloodRun, MessageMetAgainByALaterRunIsNotCountedOrRemovedAgain) {
+  const std::string node = "2:5020/77";
+  const PktMessage m1 = Echo("RU.TALK", node, "m1"), m2 = Echo("RU.TALK", node, "m2"),
+                   m3 = Echo("RU.TALK", node, "m3");
+  std::vector<PktMessage> repacked = {m3, m1, m2};
+  for (PktMessage& m : repacked) m.dest_node = 300;
+  const auto in_area = [](const std::string& area, const std::string& origin) {
+    PktMessage m;  // one text, its own MSGID and origin; a netmail follows it
+                   // in each packet, as the last message is keyed apart
+    m.text = "AREA:" + area + "\r\x01MSGID: " + origin + " 1\rBody c\r * Origin: x (" + origin + ")\r";
+    return m;
+  };
+  struct Run {
+    std::vector<std::vector<PktMessage>> packets;
+    Tags kept;  // in every packet, in order
+  };
+  struct Case {
+    const char* name;
+    const char* config;
+    std::vector<Run> runs;  // an hour apart
+  };
+  const Case cases[] = {
+      {"put back after a cross-post removal",
+       "CROSSPOST 2 24\n",
+       {{{{in_area("AREA.A", "2:5020/1"), in_area("AREA.B", "2:5020/2"),
+           in_area("AREA.C", "2:5020/3"), PktMessage{}}},
+         {"c", "c"}},
+        {{{in_area("AREA.C", "2:5020/3"), PktMessage{}}}, {"c"}},
+        {{{in_area("AREA.D", "2:5020/4"), PktMessage{}}}, {}}}},
+      {"left in place, then re-packed",
+       "FLOODLIMIT 3 24\n",
+       {{{{m1, m2, m3}}, {"m1", "m2", "m3"}},
+        {{{m1, m2, m3}}, {"m1", "m2", "m3"}},
+        {{repacked, {m1}}, {"m3", "m1", "m2", "m1"}},
+        {{{m1, m2, Echo("RU.TALK", node, "m4")}}, {"m1", "m2"}}}},
+      {"put back after a flood removal",
+       "FLOODLIMIT 2 24\n",
+       {{{{m1, m2, m3}}, {"m1", "m2"}}, {{{m3}}, {"m3"}}, {{{m3, m1}}, {"m3", "m1"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.Path("prog/JUNKSIFT.DB"));
+    Configure(c.config);
+    int64_t when = kStart;
+    for (const Run& run : c.runs) {
+      for (size_t i = 0; i < run.packets.size(); ++i) {
+        dir_.Write("mail/0000000" + std::to_string(i + 1) + ".PKT", MakePacket(run.packets[i]));
+      }
+      host_.SetWallClock(when * 1'000'000'000);
+      ASSERT_EQ(RunJunksift(host_, {dir_.Path("mail/*.PKT")}), 0);
+      Tags kept;
+      for (size_t i = 0; i < run.packets.size(); ++i) {
+        const std::string name = dir_.Path("mail/0000000" + std::to_string(i + 1) + ".PKT");
+        const std::string packet = TempDir::ReadFile(name);
+        static const std::regex kBody("Body (\\w+)");
+        for (auto it = std::sregex_iterator(packet.begin(), packet.end(), kBody);
+             it != std::sregex_iterator(); ++it) {
+          kept.push_back((*it)[1]);
+        }
+        std::filesystem::remove(name);
+      }
+      EXPECT_EQ(kept, run.kept) << "run at +" << (when - kStart) / kHour << "h";
+      when += kHour;
+    }
+  }
+}
+
 // A store that cannot be used costs one "! " line and the flood rules of
 // that run, never mail or the exit status; a damaged one is moved aside
 // and a new one started, so the flood rules still work.

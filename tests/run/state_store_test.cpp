@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/sqlite_db.h"
 #include "run/state_store.h"
 #include "testing/temp_dir.h"
 
@@ -366,6 +367,59 @@ TEST(StateStore, BatchWaitsForAReaderToFinish) {
   finish.join();
   EXPECT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(Count(*store, "1:2/3", "A", 1, kStart), 2);
+}
+
+// The messages counted: met again within the window they are known, the
+// row kept on from the latest meeting, and gone with the window after it.
+// A store made before the table existed opens with its rows: read-only it
+// reads them and knows no message; read-write it gets the table.
+TEST(StateStore, CountedMessagesSlideWithTheLastMeetingAndOldStoresGetTheTable) {
+  TempDir dir;
+  const std::string path = dir.Path("JUNKSIFT.DB");
+  const auto counted = [&](uint64_t identity, int64_t now, StateStore& store) {
+    FloodWindow window(HourOf(now));
+    const Status status = store.LoadWindow(24, now, &window);
+    EXPECT_TRUE(status.ok()) << status.message();
+    return window.Counted(identity);
+  };
+  const auto meet = [](StateStore& store, uint64_t identity, int64_t when) {
+    ASSERT_TRUE(store.BeginBatch().ok());
+    ASSERT_TRUE(store.RecordCounted(identity, when).ok());
+    ASSERT_TRUE(store.CommitBatch().ok());
+  };
+  {
+    std::unique_ptr<StateStore> store = MustOpen(path);
+    meet(*store, 0xFFFFFFFFFFFFFFF1ull, kStart);  // above the signed range
+    meet(*store, 7, kStart);
+    EXPECT_TRUE(counted(0xFFFFFFFFFFFFFFF1ull, kStart + kHour, *store));
+    meet(*store, 7, kStart + 20 * kHour);  // met again
+    meet(*store, 7, kStart + kHour);       // a clock set back keeps the latest
+  }
+  {
+    Retention day;
+    std::unique_ptr<StateStore> store = MustOpen(path, kStart + 30 * kHour, day);
+    EXPECT_FALSE(counted(0xFFFFFFFFFFFFFFF1ull, kStart + 30 * kHour, *store));
+    EXPECT_TRUE(counted(7, kStart + 30 * kHour, *store));
+    EXPECT_FALSE(counted(8, kStart + 30 * kHour, *store));
+  }
+
+  // The layout before the table: the same store without it.
+  Post(*MustOpen(path), "1:2/3", "A", 1, kStart);
+  {
+    std::unique_ptr<SqliteDb> db;
+    ASSERT_TRUE(SqliteDb::Open(path, SqliteDb::Access::kReadWrite, &db).ok());
+    ASSERT_TRUE(db->Exec("DROP TABLE messages_counted").ok());
+  }
+  Opened reader = OpenStore(path, StateStore::Mode::kReadOnly);
+  ASSERT_TRUE(reader.status.ok()) << reader.status.message();
+  EXPECT_EQ(Count(*reader.store, "1:2/3", "A", 1, kStart), 1);
+  EXPECT_FALSE(counted(7, kStart, *reader.store));
+  reader.store.reset();
+
+  std::unique_ptr<StateStore> store = MustOpen(path);
+  EXPECT_EQ(Count(*store, "1:2/3", "A", 1, kStart), 1);
+  meet(*store, 9, kStart);
+  EXPECT_TRUE(counted(9, kStart, *store));
 }
 
 // Read-only mode: the counts are read, the batch calls succeed, and the
