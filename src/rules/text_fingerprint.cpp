@@ -205,6 +205,9 @@ size_t TextKeyer::Fold(std::string_view line, Sink& sink) const {
 }
 
 std::optional<uint64_t> TextKeyer::Key(std::string_view body) const {
+  // A packed text ends in a zero byte, the last of a packet in two: they
+  // are no part of the text.
+  while (!body.empty() && body.back() == '\0') body.remove_suffix(1);
   Sink sink;
   bool first = true;
   size_t start = 0;

@@ -36,7 +36,8 @@ class TextKeyer {
  public:
   explicit TextKeyer(const CharsetCodec& codec);
 
-  // The key of a message body (lines ended by CR or LF, as in a packet),
+  // The key of a message body (lines ended by CR or LF, as in a packet;
+  // the zero bytes that end it do not count),
   // whose bytes are in the keyer's set; nothing when no text is left once
   // the lines above are dropped (an empty or all-quoted message matches
   // nothing).

@@ -177,7 +177,9 @@ TEST_F(FloodRun, CrossPostCatchesTheSameTextDressedDifferentlyButNeverAQuotingRe
   reply.text =
       "AREA:AREA.FOUR\r\x01MSGID: 2:5020/4 4\r\x01TAG r1\rJD> Buy cheap pills now\r"
       "JD> Best prices\rNo thanks.\r";
-  dir_.Write("mail/00000001.PKT", MakePacket({first, second, third, reply}));
+  // The third is the packet's last message, whose text ends in two zero
+  // bytes where the others end in one.
+  dir_.Write("mail/00000001.PKT", MakePacket({first, second, reply, third}));
   host_.SetWallClock(kStart * 1'000'000'000);
   ASSERT_EQ(RunJunksift(host_, {dir_.Path("mail/*.PKT")}), 0);
   const std::string packet = dir_.Read("mail/00000001.PKT");
@@ -200,8 +202,7 @@ TEST_F(FloodRun, MessageMetAgainByALaterRunIsNotCountedOrRemovedAgain) {
   std::vector<PktMessage> repacked = {m3, m1, m2};
   for (PktMessage& m : repacked) m.dest_node = 300;
   const auto in_area = [](const std::string& area, const std::string& origin) {
-    PktMessage m;  // one text, its own MSGID and origin; a netmail follows it
-                   // in each packet, as the last message is keyed apart
+    PktMessage m;  // one text, its own MSGID and origin
     m.text = "AREA:" + area + "\r\x01MSGID: " + origin + " 1\rBody c\r * Origin: x (" + origin + ")\r";
     return m;
   };
@@ -218,10 +219,10 @@ TEST_F(FloodRun, MessageMetAgainByALaterRunIsNotCountedOrRemovedAgain) {
       {"put back after a cross-post removal",
        "CROSSPOST 2 24\n",
        {{{{in_area("AREA.A", "2:5020/1"), in_area("AREA.B", "2:5020/2"),
-           in_area("AREA.C", "2:5020/3"), PktMessage{}}},
+           in_area("AREA.C", "2:5020/3")}},
          {"c", "c"}},
-        {{{in_area("AREA.C", "2:5020/3"), PktMessage{}}}, {"c"}},
-        {{{in_area("AREA.D", "2:5020/4"), PktMessage{}}}, {}}}},
+        {{{in_area("AREA.C", "2:5020/3")}}, {"c"}},
+        {{{in_area("AREA.D", "2:5020/4")}}, {}}}},
       {"left in place, then re-packed",
        "FLOODLIMIT 3 24\n",
        {{{{m1, m2, m3}}, {"m1", "m2", "m3"}},

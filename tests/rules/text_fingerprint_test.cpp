@@ -52,6 +52,9 @@ TEST(TextFingerprint, SameTextUnderWhatTossersAndEditorsChange) {
        "\r\n  Buy   cheap\twidgets\r\nnow!  \n\n\nCall 2:5020/1234.5\rtoday.   \r\r\r"},
       {"case", "BUY CHEAP WIDGETS NOW!\rcall 2:5020/1234.5 TODAY.\r"},
       {"lines wrapped elsewhere", "Buy cheap widgets\rnow! Call 2:5020/1234.5 today.\r"},
+      // A packed text ends in its zero byte; the last of a packet in two.
+      {"its zero byte", kOriginal + std::string(1, '\0')},
+      {"the last message's two zero bytes", kOriginal + std::string(2, '\0')},
   };
   for (const auto& c : cases) EXPECT_EQ(Key(c.body), original) << c.change;
 }
