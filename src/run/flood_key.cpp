@@ -1,8 +1,8 @@
 #include "run/flood_key.h"
 
 #include "ftn/ftn_address.h"
-#include "support/digest.h"
 #include "support/charset.h"
+#include "support/digest.h"
 #include "support/upper_case.h"
 
 namespace js {

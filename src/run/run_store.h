@@ -110,7 +110,7 @@ class RunStore {
   // seen (fingerprint, area '\0' origin), each once.
   std::unordered_map<std::string, int64_t> origin_counts_;
   std::unordered_set<std::pair<uint64_t, std::string>, TextSeenHash> texts_seen_;
-  std::vector<uint64_t> identities_;  // of the messages met, in order
+  std::vector<uint64_t> identities_;             // of the messages met, in order
   std::vector<RemovalRecord> pending_removals_;  // since the last flush
   std::vector<RemovalRecord> removals_;          // the whole run's
   std::optional<StoredRun> run_row_;             // written by the last flush

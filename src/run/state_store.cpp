@@ -248,8 +248,8 @@ Status StateStore::LoadWindow(int64_t hours, int64_t now, FloodWindow* window) {
   }
   if (!status.ok() || !has_counted_) return status;
   SqliteStatement counted;
-  status = db_->Prepare(
-      "SELECT identity FROM messages_counted WHERE hour >= ?1 AND hour <= ?2", &counted);
+  status = db_->Prepare("SELECT identity FROM messages_counted WHERE hour >= ?1 AND hour <= ?2",
+                        &counted);
   if (status.ok()) status = counted.Bind(1, FirstHourOf(hours, now));
   if (status.ok()) status = counted.Bind(2, HourOf(now));
   row = true;

@@ -203,7 +203,8 @@ TEST_F(FloodRun, MessageMetAgainByALaterRunIsNotCountedOrRemovedAgain) {
   for (PktMessage& m : repacked) m.dest_node = 300;
   const auto in_area = [](const std::string& area, const std::string& origin) {
     PktMessage m;  // one text, its own MSGID and origin
-    m.text = "AREA:" + area + "\r\x01MSGID: " + origin + " 1\rBody c\r * Origin: x (" + origin + ")\r";
+    m.text =
+        "AREA:" + area + "\r\x01MSGID: " + origin + " 1\rBody c\r * Origin: x (" + origin + ")\r";
     return m;
   };
   struct Run {
