@@ -23,7 +23,6 @@ struct TerminalState {
   volatile sig_atomic_t colour_dirty = 0;
   struct sigaction old_actions[3]{};
   bool handlers_installed[3] = {false, false, false};
-  bool atexit_registered = false;
 };
 TerminalState g_terminal;
 
@@ -63,12 +62,6 @@ void RestoreAndReraise(int sig) {
   // runs) ends the process as it would have without us.
   ::signal(sig, SIG_DFL);
   ::raise(sig);
-}
-
-// Not a signal context: pending output goes out before the colour reset.
-void RestoreAtProcessExit() {
-  std::fflush(stdout);
-  RestoreTerminalNow();
 }
 
 void InstallSignalHandlers() {
@@ -184,10 +177,6 @@ void PosixConsole::BeginKeyPolling() {
   if (!stdin_tty_ || g_terminal.raw_active || !InForeground()) return;
   termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  if (!g_terminal.atexit_registered) {
-    std::atexit(RestoreAtProcessExit);
-    g_terminal.atexit_registered = true;
-  }
   g_terminal.saved = saved;
   InstallSignalHandlers();
   termios raw = saved;
