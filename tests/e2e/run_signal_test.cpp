@@ -63,9 +63,9 @@ TEST(RunSignal, CtrlCDuringAnArchiverEndsTheWalkAfterTheBundle) {
 // True while the process exists and is no zombie (an orphan's zombie may
 // wait for a reaper that never comes in a container).
 bool ProcessRuns(pid_t pid) {
-  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-  if (!fs::exists(stat)) return false;
-  const std::string text = TempDir::ReadFile(stat);
+  // Read without asking first: a process ending in between makes a stat
+  // of its /proc entry fail with an error the file system library throws.
+  const std::string text = TempDir::ReadFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t paren = text.rfind(')');
   return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' &&
          text[paren + 2] != 'X';
