@@ -2,6 +2,7 @@
 // foreground job.  The archiver (in a group of its own) finishes, the
 // bundle in hand is filtered and repacked, the walk ends there, and the
 // run ends in order with status 130.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,9 +64,16 @@ TEST(RunSignal, CtrlCDuringAnArchiverEndsTheWalkAfterTheBundle) {
 // True while the process exists and is no zombie (an orphan's zombie may
 // wait for a reaper that never comes in a container).
 bool ProcessRuns(pid_t pid) {
-  // Read without asking first: a process ending in between makes a stat
-  // of its /proc entry fail with an error the file system library throws.
-  const std::string text = TempDir::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  // Read with plain calls: a process that ends while its /proc entry is
+  // read makes the read fail (ESRCH), which the stream library throws.
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  char buffer[512];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got <= 0) return false;
+  const std::string text(buffer, static_cast<size_t>(got));
   const size_t paren = text.rfind(')');
   return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z' &&
          text[paren + 2] != 'X';
