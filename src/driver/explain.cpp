@@ -33,7 +33,7 @@ class Explainer {
 
   void Explain(const std::string& path) {
     std::string bytes;
-    if (Status status = ReadAll(path, &bytes); !status.ok()) {
+    if (Status status = ReadWholeFile(host_, path, &bytes); !status.ok()) {
       // A directory reads as "Access denied": say what it is instead.
       std::vector<DirEntry> entries;
       if (host_.ListEntries(path, &entries).ok()) return NotAFile(path);
@@ -59,21 +59,6 @@ class Explainer {
   void NotAFile(const std::string& path) {
     console_.WriteLine("! " + path + " is a directory: name the packets and bundles in it");
     failed_ = true;
-  }
-
-  Status ReadAll(const std::string& path, std::string* bytes) {
-    std::unique_ptr<File> file;
-    Status status = host_.OpenFile(path, OpenMode::kReadOnly, &file);
-    if (!status.ok()) return status;
-    char buffer[65536];
-    for (;;) {
-      size_t got = 0;
-      status = file->Read(buffer, sizeof buffer, &got);
-      if (!status.ok() || got == 0) break;
-      bytes->append(buffer, got);
-    }
-    (void)file->Close();  // only read
-    return status;
   }
 
   void Packet(const std::string& title, const std::string& bytes) {
@@ -132,7 +117,7 @@ class Explainer {
       status = host_.FindFiles(temp, "*.pkt", kAttrArchive, &entries);
       for (const DirEntry& entry : entries) {
         std::string bytes;
-        const Status read = ReadAll(temp + entry.name, &bytes);
+        const Status read = ReadWholeFile(host_, temp + entry.name, &bytes);
         if (!read.ok()) {
           Unreadable(path + ": " + entry.name, read);
           continue;

@@ -85,4 +85,18 @@ bool FileSystemWrapper::IsFloppyDrive(const std::string& path) {
   return target_.IsFloppyDrive(path);
 }
 
+Status ReadWholeFile(FileSystem& files, const std::string& path, std::string* bytes) {
+  std::unique_ptr<File> file;
+  Status status = files.OpenFile(path, OpenMode::kReadOnly, &file);
+  if (!status.ok()) return status;
+  char buffer[65536];
+  for (;;) {
+    size_t got = 0;
+    status = file->Read(buffer, sizeof buffer, &got);
+    if (!status.ok()) return status;
+    if (got == 0) return Status::Ok();
+    bytes->append(buffer, got);
+  }
+}
+
 }  // namespace js

@@ -186,4 +186,9 @@ class FileSystemWrapper : public virtual FileSystem {
   FileSystem& target_;
 };
 
+// Appends the whole of the regular file at path to *bytes (opened
+// kReadOnly).  On failure the status of the open or of the read that
+// failed; *bytes then holds what was read before it.
+Status ReadWholeFile(FileSystem& files, const std::string& path, std::string* bytes);
+
 }  // namespace js

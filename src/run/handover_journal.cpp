@@ -19,20 +19,6 @@ int HexValue(char c) {
   return -1;
 }
 
-Status ReadWhole(Host& host, const std::string& path, std::string* text) {
-  std::unique_ptr<File> file;
-  Status status = host.OpenFile(path, OpenMode::kReadOnly, &file);
-  if (!status.ok()) return status;
-  char buffer[4096];
-  for (;;) {
-    size_t got = 0;
-    status = file->Read(buffer, sizeof buffer, &got);
-    if (!status.ok()) return status;
-    if (got == 0) return Status::Ok();
-    text->append(buffer, got);
-  }
-}
-
 std::string BundleLine(const std::string& bundle, const FileInfo& id) {
   return "B " + std::to_string(id.inode) + " " + std::to_string(id.size) + " " +
          std::to_string(id.modified_ns) + " " + EscapeJournalName(bundle) + "\n";
@@ -105,7 +91,7 @@ Status HandoverJournal::Load(Host& host) {
   loaded_ = true;
   entries_.clear();
   std::string text;
-  Status status = ReadWhole(host, path(), &text);
+  Status status = ReadWholeFile(host, path(), &text);
   if (status.IsNotFound()) {
     file_exists_ = false;
     return Status::Ok();
