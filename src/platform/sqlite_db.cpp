@@ -91,6 +91,14 @@ Status SqliteStatement::Bind(int index, std::string_view text) {
   return result == SQLITE_OK ? Status::Ok() : db_->Failure(result, "cannot bind a text for");
 }
 
+Status SqliteStatement::BindBlob(int index, std::string_view bytes) {
+  // A zero-length blob still needs a pointer, or SQLite binds NULL.
+  static const char kEmpty = 0;
+  const int result = sqlite3_bind_blob64(statement_, index, bytes.empty() ? &kEmpty : bytes.data(),
+                                         bytes.size(), SQLITE_STATIC);
+  return result == SQLITE_OK ? Status::Ok() : db_->Failure(result, "cannot bind a blob for");
+}
+
 Status SqliteStatement::Step(bool* row) {
   const int result = sqlite3_step(statement_);
   *row = result == SQLITE_ROW;
@@ -124,6 +132,13 @@ std::string SqliteStatement::ColumnText(int column) const {
   const int size = sqlite3_column_bytes(statement_, column);
   return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size))
               : std::string();
+}
+
+std::string_view SqliteStatement::ColumnBlob(int column) const {
+  const void* bytes = sqlite3_column_blob(statement_, column);
+  const int size = sqlite3_column_bytes(statement_, column);
+  return bytes ? std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(size))
+               : std::string_view();
 }
 
 // ---- SqliteDb ---------------------------------------------------------------

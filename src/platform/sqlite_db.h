@@ -53,6 +53,9 @@ class SqliteStatement {
 
   Status Bind(int index, int64_t value);
   Status Bind(int index, std::string_view text);  // copied by SQLite
+  // Binds bytes as a BLOB; SQLite keeps only a pointer: the bytes must
+  // stay as they are until the statement is run and reset.
+  Status BindBlob(int index, std::string_view bytes);
   // *row is true when a row is ready for the Column calls, false when the
   // statement has finished.
   Status Step(bool* row);
@@ -64,6 +67,9 @@ class SqliteStatement {
 
   int64_t ColumnInt64(int column) const;
   std::string ColumnText(int column) const;
+  // A BLOB column's bytes (empty for NULL), valid until the next Step or
+  // Reset.
+  std::string_view ColumnBlob(int column) const;
 
  private:
   friend class SqliteDb;

@@ -101,19 +101,22 @@ std::optional<FloodRemoval> FloodDecisions::CheckFloods(FloodHistory& history,
                                                         std::string_view origin,
                                                         std::string_view area) {
   if (floods_.empty()) return std::nullopt;
-  std::string key;
-  key.reserve(origin.size() + 1 + area.size());
-  key.append(origin).append(1, '\0').append(area);
-  OriginCount& count = origins_[key];
-  if (count.earlier.empty()) count.earlier.assign(floods_.size(), -1);
-  ++count.this_run;
+  key_.assign(origin).append(1, '\0').append(area);
+  bool added = false;
+  const uint32_t id = origin_areas_.Intern(key_, &added);
+  if (added) {
+    this_run_.push_back(0);
+    earlier_.insert(earlier_.end(), floods_.size(), -1);
+  }
+  const int64_t this_run = ++this_run_[id];
   for (size_t i = 0; i < floods_.size(); ++i) {
     const FloodLimit& flood = floods_[i];
     if (!flood.area_mask.empty() && !AreaMaskMatches(flood.area_mask, area)) continue;
     // Asked at the first message of this origin and area (the mask looks
     // at the area only), before any of this run's could have been stored.
-    if (count.earlier[i] < 0) count.earlier[i] = history.FromOrigin(origin, area, flood.hours);
-    const int64_t posted = count.earlier[i] + count.this_run;
+    int64_t& earlier = earlier_[id * floods_.size() + i];
+    if (earlier < 0) earlier = history.FromOrigin(origin, area, flood.hours);
+    const int64_t posted = earlier + this_run;
     if (posted <= flood.limit) continue;
     return FloodRemoval{FloodRemoval::Kind::kFlood, flood.config_line, flood.rule,
                         Header("FLOODLIMIT", flood.limit, flood.hours) + std::string(origin) +
@@ -127,11 +130,24 @@ std::optional<FloodRemoval> FloodDecisions::CheckCrossPost(FloodHistory& history
                                                            std::string_view area,
                                                            uint64_t fingerprint) {
   if (!cross_post_) return std::nullopt;
-  auto [it, first] = texts_.try_emplace(fingerprint);
-  std::vector<std::string>& areas = it->second;
-  if (first) areas = history.AreasOfText(fingerprint, cross_post_->hours);
-  auto at = std::find(areas.begin(), areas.end(), area);
-  if (at == areas.end()) at = areas.insert(areas.end(), std::string(area));
+  const uint32_t id = areas_.Intern(area);
+  auto [value, first] = texts_.FindOrAdd(fingerprint, id);
+  if (first) {
+    const std::vector<std::string> earlier = history.AreasOfText(fingerprint, cross_post_->hours);
+    if (earlier.empty()) return std::nullopt;  // the text's first area keeps it
+    std::vector<uint32_t> ids;
+    ids.reserve(earlier.size() + 1);
+    for (const std::string& name : earlier) ids.push_back(areas_.Intern(name));
+    *value = kManyAreas | static_cast<uint32_t>(many_areas_.size());
+    many_areas_.push_back(std::move(ids));
+  } else if ((*value & kManyAreas) == 0) {
+    if (*value == id) return std::nullopt;  // again in its one area
+    many_areas_.push_back({*value});
+    *value = kManyAreas | static_cast<uint32_t>(many_areas_.size() - 1);
+  }
+  std::vector<uint32_t>& areas = many_areas_[*value & ~kManyAreas];
+  auto at = std::find(areas.begin(), areas.end(), id);
+  if (at == areas.end()) at = areas.insert(areas.end(), id);
   const size_t place = static_cast<size_t>(at - areas.begin()) + 1;
   if (place <= static_cast<size_t>(cross_post_->limit)) return std::nullopt;
   return FloodRemoval{FloodRemoval::Kind::kCrossPost, cross_post_->config_line, cross_post_->rule,

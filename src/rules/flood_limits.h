@@ -27,9 +27,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "support/string_interner.h"
+#include "support/u64_map.h"
 
 namespace js {
 
@@ -97,10 +99,10 @@ class FloodDecisions {
                                      std::string_view area, std::optional<uint64_t> fingerprint);
 
  private:
-  struct OriginCount {
-    std::vector<int64_t> earlier;  // per FLOODLIMIT line (-1: not asked yet)
-    int64_t this_run = 0;
-  };
+  // A text's areas: one area's number, or kManyAreas and an index into
+  // many_areas_.
+  static constexpr uint32_t kManyAreas = 0x80000000u;
+
   std::optional<FloodRemoval> CheckFloods(FloodHistory& history, std::string_view origin,
                                           std::string_view area);
   std::optional<FloodRemoval> CheckCrossPost(FloodHistory& history, std::string_view origin,
@@ -108,8 +110,15 @@ class FloodDecisions {
 
   std::vector<FloodLimit> floods_;
   std::optional<CrossPostLimit> cross_post_;
-  std::unordered_map<std::string, OriginCount> origins_;          // by origin '\0' area
-  std::unordered_map<uint64_t, std::vector<std::string>> texts_;  // earlier areas, then this run's
+  // What earlier runs and this one saw, per origin and area and per text;
+  // a message costs no allocation once its origin, area and text are known.
+  StringInterner origin_areas_;    // origin '\0' area
+  std::string key_;                // the origin '\0' area being asked about
+  std::vector<int64_t> this_run_;  // per origin and area
+  std::vector<int64_t> earlier_;   // per origin and area, one per FLOODLIMIT line; -1 until asked
+  StringInterner areas_;
+  U64Map texts_;
+  std::vector<std::vector<uint32_t>> many_areas_;  // in the order the text came into them
 };
 
 }  // namespace js

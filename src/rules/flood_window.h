@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "rules/flood_limits.h"
+#include "support/string_key_map.h"
 
 namespace js {
 
@@ -53,17 +54,19 @@ class FloodWindow : public FloodHistory {
     int64_t hour;
     uint32_t area;  // into areas_
   };
-  static std::string OriginKey(std::string_view origin, std::string_view area);
+  // key_ set to origin '\0' area.
+  const std::string& OriginKey(std::string_view origin, std::string_view area);
   uint32_t AreaId(std::string_view area);
   bool InWindow(int64_t hour, int64_t hours) const {
     return hour <= now_hour_ && hour > now_hour_ - hours;
   }
 
   int64_t now_hour_;
-  std::unordered_map<std::string, std::vector<Hour>> origins_;  // by origin '\0' area
+  StringKeyMap<std::vector<Hour>> origins_;  // by origin '\0' area
   std::unordered_map<uint64_t, std::vector<TextHour>> texts_;
   std::vector<std::string> areas_;
-  std::unordered_map<std::string, uint32_t> area_ids_;
+  StringKeyMap<uint32_t> area_ids_;
+  std::string key_;  // the origin '\0' area being asked about
   std::unordered_set<uint64_t> counted_;
 };
 

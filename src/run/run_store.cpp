@@ -69,9 +69,6 @@ void RunStore::Fail(std::string_view what, const Status& status) {
   if (store_) store_->AbandonBatch();
   history_.reset();
   store_.reset();
-  origin_counts_.clear();
-  texts_seen_.clear();
-  identities_.clear();
   pending_removals_.clear();
 }
 
@@ -93,16 +90,16 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& 
     Fail("not read", history_->failure());
     return std::nullopt;
   }
-  if (store_->mode() == StateStore::Mode::kReadWrite) identities_.push_back(key->identity);
-  if (counted) return std::nullopt;
-  // A message without text is noted under key 0, which no text is asked by.
-  if (store_->mode() == StateStore::Mode::kReadWrite) {
-    std::string origin_area = key->origin + '\0' + key->area;
-    std::string area_origin = key->area + '\0' + key->origin;
-    ++origin_counts_[std::move(origin_area)];
-    texts_seen_.emplace(key->fingerprint.value_or(0), std::move(area_origin));
+  // Read-only, the store takes these and keeps nothing.
+  Status status = store_->RecordCounted(key->identity, now_);
+  if (status.ok() && !counted) {
+    status = store_->RecordMessage(key->origin, key->area, key->fingerprint, now_);
   }
-  return removal;
+  if (!status.ok()) {
+    Fail("not written", status);
+    return std::nullopt;
+  }
+  return counted ? std::nullopt : removal;
 }
 
 void RunStore::NoteRemoval(RemovalRecord removal) {
@@ -116,25 +113,8 @@ void RunStore::NoteRemoval(RemovalRecord removal) {
 
 void RunStore::Flush() {
   if (!store_ || store_->mode() != StateStore::Mode::kReadWrite) return;
-  if (origin_counts_.empty() && identities_.empty() && pending_removals_.empty() && !run_row_) {
-    return;
-  }
+  if (store_->BatchEmpty() && pending_removals_.empty() && !run_row_) return;
   Status status;
-  for (auto it = origin_counts_.begin(); status.ok() && it != origin_counts_.end(); ++it) {
-    const std::string_view origin_area = it->first;
-    const size_t cut = origin_area.find('\0');
-    status = store_->RecordOrigin(origin_area.substr(0, cut), origin_area.substr(cut + 1),
-                                  it->second, now_);
-  }
-  for (auto it = texts_seen_.begin(); status.ok() && it != texts_seen_.end(); ++it) {
-    const std::string_view area_origin = it->second;
-    const size_t cut = area_origin.find('\0');
-    status = store_->RecordText(it->first, area_origin.substr(0, cut), area_origin.substr(cut + 1),
-                                now_);
-  }
-  for (size_t i = 0; status.ok() && i < identities_.size(); ++i) {
-    status = store_->RecordCounted(identities_[i], now_);
-  }
   for (size_t i = 0; status.ok() && i < pending_removals_.size(); ++i) {
     status = store_->RecordRemoval(pending_removals_[i]);
   }
@@ -144,9 +124,6 @@ void RunStore::Flush() {
     Fail("not written", status);
     return;
   }
-  origin_counts_.clear();
-  texts_seen_.clear();
-  identities_.clear();
   pending_removals_.clear();
   const bool last = run_row_.has_value();
   run_row_.reset();

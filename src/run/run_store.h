@@ -9,9 +9,9 @@
 // earlier run counted (by its identity, FloodKey::identity) is met again,
 // not a new one: it is neither counted again nor removed by those rules.
 //
-// Rows are gathered in memory (the messages as counts per origin and area
-// and as distinct texts per area and origin, so memory grows with those,
-// not with the messages) and written in one transaction by Flush(),
+// The messages are gathered by the store's open batch (counts per origin
+// and area, texts, identities: run/flood_batch.h) and written in one
+// transaction by Flush(),
 // which the run calls each time the rewritten packets' queue was committed
 // in full (PendingPackets' committed handler), and at the end of the run.
 // So the store is never ahead of the mail: a kill leaves it at worst the
@@ -36,8 +36,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,13 +54,6 @@
 namespace js {
 
 class RunStore {
-  struct TextSeenHash {
-    size_t operator()(const std::pair<uint64_t, std::string>& t) const {
-      return std::hash<std::string>()(t.second) ^
-             static_cast<size_t>(t.first * 0x9E3779B97F4A7C15ull);
-    }
-  };
-
  public:
   // Opens the store of settings.home_dir at `now` (epoch seconds); lines go
   // to output.  settings must outlive the store.  Never fails: without a store, flood_on() is
@@ -106,11 +97,6 @@ class RunStore {
   std::unique_ptr<StoreFloodHistory> history_;
   FloodDecisions decisions_;
   FloodKeying keying_;
-  // Since the last flush: messages per origin '\0' area, and the texts
-  // seen (fingerprint, area '\0' origin), each once.
-  std::unordered_map<std::string, int64_t> origin_counts_;
-  std::unordered_set<std::pair<uint64_t, std::string>, TextSeenHash> texts_seen_;
-  std::vector<uint64_t> identities_;             // of the messages met, in order
   std::vector<RemovalRecord> pending_removals_;  // since the last flush
   std::vector<RemovalRecord> removals_;          // the whole run's
   std::optional<StoredRun> run_row_;             // written by the last flush

@@ -1,5 +1,7 @@
 #include "run/state_store.h"
 
+#include <cstdint>
+#include <map>
 #include <utility>
 
 #include "support/civil_time.h"
@@ -9,17 +11,18 @@ namespace js {
 namespace {
 
 // The layout this program writes; PRAGMA user_version holds it.
-constexpr int64_t kSchemaVersion = 1;
+constexpr int64_t kLayout = 2;
+// The layout before the flood evidence went into batch rows.
+constexpr int64_t kLayoutRowPerMessage = 1;
 
-constexpr std::string_view kSchema = R"sql(
-CREATE TABLE origin_hours(
-  origin TEXT NOT NULL, area TEXT NOT NULL, hour INTEGER NOT NULL, count INTEGER NOT NULL,
-  PRIMARY KEY(origin, area, hour)) WITHOUT ROWID;
-CREATE INDEX origin_hours_by_hour ON origin_hours(hour);
-CREATE TABLE text_seen(
-  fingerprint INTEGER NOT NULL, area TEXT NOT NULL, origin TEXT NOT NULL, hour INTEGER NOT NULL,
-  PRIMARY KEY(fingerprint, area, origin, hour)) WITHOUT ROWID;
-CREATE INDEX text_seen_by_hour ON text_seen(hour);
+constexpr std::string_view kFloodBatchesTable = R"sql(
+CREATE TABLE flood_batches(
+  id INTEGER PRIMARY KEY, hour INTEGER NOT NULL,
+  origins BLOB NOT NULL, texts BLOB NOT NULL, counted BLOB NOT NULL);
+CREATE INDEX flood_batches_by_hour ON flood_batches(hour);
+)sql";
+
+constexpr std::string_view kStatisticsTables = R"sql(
 CREATE TABLE runs(
   id INTEGER PRIMARY KEY, time INTEGER NOT NULL, mask TEXT NOT NULL, seen INTEGER NOT NULL,
   removed_name INTEGER NOT NULL, removed_text INTEGER NOT NULL, removed_address INTEGER NOT NULL,
@@ -30,15 +33,13 @@ CREATE TABLE removals(
   id INTEGER PRIMARY KEY, time INTEGER NOT NULL, kind INTEGER NOT NULL,
   config_line INTEGER NOT NULL, rule TEXT NOT NULL, origin TEXT NOT NULL, area TEXT NOT NULL);
 CREATE INDEX removals_by_time ON removals(time);
-PRAGMA user_version = 1;
 )sql";
 
-// The messages counted, by identity, with the last hour a run met each.
-// Added to stores made before it (same layout number: an older program
-// reading the store ignores the table).
-constexpr std::string_view kCountedTable = R"sql(
-CREATE TABLE IF NOT EXISTS messages_counted(identity INTEGER PRIMARY KEY, hour INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS messages_counted_by_hour ON messages_counted(hour);
+// From the earlier layout to this one, once its rows are read.
+constexpr std::string_view kDropRowPerMessageTables = R"sql(
+DROP TABLE origin_hours;
+DROP TABLE text_seen;
+DROP TABLE IF EXISTS messages_counted;
 )sql";
 
 // Files SQLite keeps beside the database; a hot journal belongs to the
@@ -81,6 +82,66 @@ Status QueryInt(SqliteDb& db, std::string_view sql, int64_t* value) {
 
 int64_t FirstHourOf(int64_t hours, int64_t now) {
   return HourOf(now) - hours + 1;
+}
+
+Status SetLayout(SqliteDb& db, int64_t layout) {
+  return db.Exec("PRAGMA user_version = " + std::to_string(layout));
+}
+
+// The flood rows of the earlier layout within [first_hour, last_hour],
+// gathered per hour.
+Status ReadRowPerMessage(SqliteDb& db, int64_t first_hour, int64_t last_hour,
+                         std::map<int64_t, FloodBatchBuilder>* hours) {
+  SqliteStatement origins;
+  Status status = db.Prepare(
+      "SELECT origin, area, hour, count FROM origin_hours WHERE hour >= ?1 AND hour <= ?2",
+      &origins);
+  if (status.ok()) status = origins.Bind(1, first_hour);
+  if (status.ok()) status = origins.Bind(2, last_hour);
+  bool row = true;
+  while (status.ok() && (status = origins.Step(&row)).ok() && row) {
+    (*hours)[origins.ColumnInt64(2)].AddOrigin(origins.ColumnText(0), origins.ColumnText(1),
+                                               origins.ColumnInt64(3));
+  }
+  if (!status.ok()) return status;
+  SqliteStatement texts;
+  status = db.Prepare(
+      "SELECT fingerprint, area, origin, hour FROM text_seen WHERE hour >= ?1 AND hour <= ?2",
+      &texts);
+  if (status.ok()) status = texts.Bind(1, first_hour);
+  if (status.ok()) status = texts.Bind(2, last_hour);
+  row = true;
+  while (status.ok() && (status = texts.Step(&row)).ok() && row) {
+    (*hours)[texts.ColumnInt64(3)].AddText(static_cast<uint64_t>(texts.ColumnInt64(0)),
+                                           texts.ColumnText(2), texts.ColumnText(1));
+  }
+  if (!status.ok()) return status;
+  int64_t counted_tables = 0;
+  status = QueryInt(db,
+                    "SELECT count(*) FROM sqlite_master "
+                    "WHERE type = 'table' AND name = 'messages_counted'",
+                    &counted_tables);
+  if (!status.ok() || counted_tables == 0) return status;
+  SqliteStatement counted;
+  status = db.Prepare("SELECT identity, hour FROM messages_counted WHERE hour >= ?1 AND hour <= ?2",
+                      &counted);
+  if (status.ok()) status = counted.Bind(1, first_hour);
+  if (status.ok()) status = counted.Bind(2, last_hour);
+  row = true;
+  while (status.ok() && (status = counted.Step(&row)).ok() && row) {
+    (*hours)[counted.ColumnInt64(1)].AddCounted(static_cast<uint64_t>(counted.ColumnInt64(0)));
+  }
+  return status;
+}
+
+void AddToWindow(const FloodBatch& batch, int64_t hour, FloodWindow* window) {
+  for (const FloodBatch::Origin& o : batch.origins) {
+    if (o.count > 0) window->AddOriginHour(o.origin, o.area, hour, o.count);
+  }
+  for (const FloodBatch::Text& t : batch.texts) {
+    window->AddText(t.fingerprint, batch.origins[t.origin].area, hour);
+  }
+  for (const uint64_t identity : batch.counted) window->AddCounted(identity);
 }
 
 }  // namespace
@@ -135,10 +196,51 @@ Status StateStore::Prepare() {
   if (mode_ == Mode::kReadOnly) db_->SetBusyWait(kReaderWaitMs);  // a commit under way
   if (mode_ == Mode::kReadWrite) {
     // Set before anything is read, so every transaction of this
-    // connection journals and syncs as the header says.
-    Status status = db_->Exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL");
+    // connection journals and syncs as the header says.  The page cache
+    // holds a whole batch (kBatchMemory of evidence is a few megabytes of
+    // rows): a batch that outgrew SQLite's default 2 MB would write pages
+    // into the file before its commit, and sync the journal first.
+    Status status = db_->Exec(
+        "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384");
     if (!status.ok()) return status;
   }
+  Status status = QuickCheck();
+  if (!status.ok()) return status;
+
+  int64_t tables = 0;
+  status = QueryInt(*db_, "PRAGMA user_version", &layout_);
+  if (status.ok()) status = QueryInt(*db_, "SELECT count(*) FROM sqlite_master", &tables);
+  if (!status.ok()) return status;
+  if (layout_ == 0 && tables == 0) {
+    if (mode_ == Mode::kReadOnly) {
+      db_.reset();  // an empty file: nothing stored yet
+      return Status::Ok();
+    }
+    status = db_->BeginWrite();
+    if (status.ok()) status = db_->Exec(kFloodBatchesTable);
+    if (status.ok()) status = db_->Exec(kStatisticsTables);
+    if (status.ok()) status = SetLayout(*db_, kLayout);
+    if (status.ok()) status = db_->Commit();
+    if (!status.ok()) {
+      db_->Rollback();
+      return status;
+    }
+    layout_ = kLayout;
+  } else if (layout_ != kLayout && layout_ != kLayoutRowPerMessage) {
+    return Damaged(db_->path(),
+                   "not a state store of this program (layout " + std::to_string(layout_) + ")");
+  }
+  if (mode_ == Mode::kReadOnly) return Status::Ok();
+  if (layout_ == kLayoutRowPerMessage) {
+    status = UpdateLayout();
+    if (!status.ok()) return status;
+  }
+  return PrepareWrites();
+}
+
+// A statement left open would keep its tables locked for the rest of the
+// open (a layout update drops tables): it ends here.
+Status StateStore::QuickCheck() {
   SqliteStatement check;
   Status status = db_->Prepare("PRAGMA quick_check(1)", &check);
   bool row = false;
@@ -147,61 +249,13 @@ Status StateStore::Prepare() {
   if (!row || check.ColumnText(0) != "ok") {
     return Damaged(db_->path(), row ? check.ColumnText(0) : "integrity check gave no answer");
   }
+  return Status::Ok();
+}
 
-  int64_t version = 0, tables = 0;
-  status = QueryInt(*db_, "PRAGMA user_version", &version);
-  if (status.ok()) status = QueryInt(*db_, "SELECT count(*) FROM sqlite_master", &tables);
-  if (!status.ok()) return status;
-  if (version == 0 && tables == 0) {
-    if (mode_ == Mode::kReadOnly) {
-      db_.reset();  // an empty file: nothing stored yet
-      return Status::Ok();
-    }
-    status = db_->BeginWrite();
-    if (status.ok()) status = db_->Exec(kSchema);
-    if (status.ok()) status = db_->Commit();
-    if (!status.ok()) {
-      db_->Rollback();
-      return status;
-    }
-  } else if (version != kSchemaVersion) {
-    return Damaged(db_->path(),
-                   "not a state store of this program (layout " + std::to_string(version) + ")");
-  }
-  int64_t counted_tables = 0;
-  status = QueryInt(*db_,
-                    "SELECT count(*) FROM sqlite_master "
-                    "WHERE type = 'table' AND name = 'messages_counted'",
-                    &counted_tables);
-  if (!status.ok()) return status;
-  has_counted_ = counted_tables > 0;
-  if (mode_ == Mode::kReadOnly) return Status::Ok();
-  if (!has_counted_) {
-    status = db_->BeginWrite();
-    if (status.ok()) status = db_->Exec(kCountedTable);
-    if (status.ok()) status = db_->Commit();
-    if (!status.ok()) {
-      db_->Rollback();
-      return status;
-    }
-    has_counted_ = true;
-  }
-  status = db_->Prepare(
-      "INSERT INTO origin_hours(origin, area, hour, count) VALUES(?1, ?2, ?3, ?4) "
-      "ON CONFLICT(origin, area, hour) DO UPDATE SET count = count + excluded.count",
-      &add_hour_);
-  if (status.ok()) {
-    status = db_->Prepare(
-        "INSERT OR IGNORE INTO text_seen(fingerprint, area, origin, hour) "
-        "VALUES(?1, ?2, ?3, ?4)",
-        &add_text_);
-  }
-  if (status.ok()) {
-    status = db_->Prepare(
-        "INSERT INTO messages_counted(identity, hour) VALUES(?1, ?2) "
-        "ON CONFLICT(identity) DO UPDATE SET hour = max(hour, excluded.hour)",
-        &add_counted_);
-  }
+Status StateStore::PrepareWrites() {
+  Status status = db_->Prepare(
+      "INSERT INTO flood_batches(hour, origins, texts, counted) VALUES(?1, ?2, ?3, ?4)",
+      &add_batch_);
   if (status.ok()) {
     status = db_->Prepare(
         "INSERT INTO removals(time, kind, config_line, rule, origin, area) "
@@ -218,43 +272,53 @@ Status StateStore::Prepare() {
   return status;
 }
 
+// The earlier layout's rows, every one of them, become batch rows (one per
+// hour) in one transaction: a kill leaves the store as it was.
+Status StateStore::UpdateLayout() {
+  Status status = db_->BeginWrite();
+  std::map<int64_t, FloodBatchBuilder> hours;
+  if (status.ok()) status = ReadRowPerMessage(*db_, INT64_MIN, INT64_MAX, &hours);
+  if (status.ok()) status = db_->Exec(kFloodBatchesTable);
+  if (status.ok()) status = db_->Exec(kDropRowPerMessageTables);
+  if (status.ok()) status = SetLayout(*db_, kLayout);
+  if (status.ok()) status = PrepareWrites();
+  for (auto it = hours.begin(); status.ok() && it != hours.end(); ++it) {
+    status = WriteBatchRow(it->first, it->second.TakeEncoded());
+  }
+  if (status.ok()) status = db_->Commit();
+  if (!status.ok()) {
+    db_->Rollback();
+    return status;
+  }
+  layout_ = kLayout;
+  return Status::Ok();
+}
+
 // ---- Reads ------------------------------------------------------------------
 
 Status StateStore::LoadWindow(int64_t hours, int64_t now, FloodWindow* window) {
   if (!db_) return Status::Ok();
-  SqliteStatement origins;
+  const int64_t first_hour = FirstHourOf(hours, now), last_hour = HourOf(now);
+  if (layout_ == kLayoutRowPerMessage) {  // read-only: read as it is
+    std::map<int64_t, FloodBatchBuilder> rows;
+    Status status = ReadRowPerMessage(*db_, first_hour, last_hour, &rows);
+    for (auto& [hour, builder] : rows) AddToWindow(builder.Take(), hour, window);
+    return status;
+  }
+  SqliteStatement select;
   Status status = db_->Prepare(
-      "SELECT origin, area, hour, count FROM origin_hours WHERE hour >= ?1 AND hour <= ?2",
-      &origins);
-  if (status.ok()) status = origins.Bind(1, FirstHourOf(hours, now));
-  if (status.ok()) status = origins.Bind(2, HourOf(now));
+      "SELECT hour, origins, texts, counted FROM flood_batches WHERE hour >= ?1 AND hour <= ?2",
+      &select);
+  if (status.ok()) status = select.Bind(1, first_hour);
+  if (status.ok()) status = select.Bind(2, last_hour);
   bool row = true;
-  while (status.ok() && (status = origins.Step(&row)).ok() && row) {
-    window->AddOriginHour(origins.ColumnText(0), origins.ColumnText(1), origins.ColumnInt64(2),
-                          origins.ColumnInt64(3));
-  }
-  if (!status.ok()) return status;
-  // One row per text, area and hour, whatever the origins.
-  SqliteStatement texts;
-  status = db_->Prepare(
-      "SELECT DISTINCT fingerprint, area, hour FROM text_seen WHERE hour >= ?1 AND hour <= ?2",
-      &texts);
-  if (status.ok()) status = texts.Bind(1, FirstHourOf(hours, now));
-  if (status.ok()) status = texts.Bind(2, HourOf(now));
-  row = true;
-  while (status.ok() && (status = texts.Step(&row)).ok() && row) {
-    window->AddText(static_cast<uint64_t>(texts.ColumnInt64(0)), texts.ColumnText(1),
-                    texts.ColumnInt64(2));
-  }
-  if (!status.ok() || !has_counted_) return status;
-  SqliteStatement counted;
-  status = db_->Prepare("SELECT identity FROM messages_counted WHERE hour >= ?1 AND hour <= ?2",
-                        &counted);
-  if (status.ok()) status = counted.Bind(1, FirstHourOf(hours, now));
-  if (status.ok()) status = counted.Bind(2, HourOf(now));
-  row = true;
-  while (status.ok() && (status = counted.Step(&row)).ok() && row) {
-    window->AddCounted(static_cast<uint64_t>(counted.ColumnInt64(0)));
+  FloodBatch batch;
+  while (status.ok() && (status = select.Step(&row)).ok() && row) {
+    if (!DecodeFloodBatch(select.ColumnBlob(1), select.ColumnBlob(2), select.ColumnBlob(3),
+                          &batch)) {
+      return Damaged(db_->path(), "a row of flood counts cannot be read");
+    }
+    AddToWindow(batch, select.ColumnInt64(0), window);
   }
   return status;
 }
@@ -311,11 +375,15 @@ Status StateStore::RemovalsSince(int64_t since, std::vector<RemovalRecord>* remo
 
 Status StateStore::Failed(Status status) {
   if (db_) db_->Rollback();
+  pending_.clear();
+  wrote_in_batch_ = false;
   return status;
 }
 
 Status StateStore::BeginBatch() {
   if (!writes()) return Status::Ok();
+  pending_.clear();
+  wrote_in_batch_ = false;
   db_->SetBusyWait(0);  // another writer: fail at once
   Status status = db_->BeginWrite();
   // Holding the write lock, only readers can be in the way, and no new
@@ -332,43 +400,74 @@ Status NoBatch(const std::string& path) {
 
 }  // namespace
 
+Status StateStore::Builder(int64_t when, FloodBatchBuilder** builder) {
+  *builder = nullptr;
+  if (!writes()) return Status::Ok();
+  if (!db_->InTransaction()) return NoBatch(db_->path());
+  *builder = &pending_[HourOf(when)];
+  return Status::Ok();
+}
+
+Status StateStore::Recorded() {
+  size_t bytes = 0;
+  for (const auto& [hour, builder] : pending_) bytes += builder.bytes();
+  return bytes > kBatchMemory ? WritePending() : Status::Ok();
+}
+
+Status StateStore::WriteBatchRow(int64_t hour, const EncodedFloodBatch& encoded) {
+  Status status = add_batch_.Bind(1, hour);
+  if (status.ok()) status = add_batch_.BindBlob(2, encoded.origins);
+  if (status.ok()) status = add_batch_.BindBlob(3, encoded.texts);
+  if (status.ok()) status = add_batch_.BindBlob(4, encoded.counted);
+  if (status.ok()) status = add_batch_.Run();
+  add_batch_.Reset();  // the blobs are not SQLite's copies
+  return status;
+}
+
+Status StateStore::WritePending() {
+  Status status;
+  for (auto it = pending_.begin(); status.ok() && it != pending_.end(); ++it) {
+    if (!it->second.empty()) status = WriteBatchRow(it->first, it->second.TakeEncoded());
+  }
+  if (!status.ok()) return Failed(std::move(status));
+  pending_.clear();
+  wrote_in_batch_ = true;
+  return status;
+}
+
 Status StateStore::RecordMessage(std::string_view origin, std::string_view area,
-                                 uint64_t fingerprint, int64_t when) {
-  Status status = RecordOrigin(origin, area, 1, when);
-  return status.ok() ? RecordText(fingerprint, area, origin, when) : status;
+                                 std::optional<uint64_t> fingerprint, int64_t when) {
+  FloodBatchBuilder* builder = nullptr;
+  Status status = Builder(when, &builder);
+  if (!status.ok() || builder == nullptr) return status;
+  builder->AddMessage(origin, area, fingerprint);
+  return Recorded();
 }
 
 Status StateStore::RecordOrigin(std::string_view origin, std::string_view area, int64_t count,
                                 int64_t when) {
-  if (!writes()) return Status::Ok();
-  if (!db_->InTransaction()) return NoBatch(db_->path());
-  Status status = add_hour_.Bind(1, origin);
-  if (status.ok()) status = add_hour_.Bind(2, area);
-  if (status.ok()) status = add_hour_.Bind(3, HourOf(when));
-  if (status.ok()) status = add_hour_.Bind(4, count);
-  if (status.ok()) status = add_hour_.Run();
-  return status.ok() ? status : Failed(std::move(status));
+  FloodBatchBuilder* builder = nullptr;
+  Status status = Builder(when, &builder);
+  if (!status.ok() || builder == nullptr) return status;
+  builder->AddOrigin(origin, area, count);
+  return Recorded();
 }
 
 Status StateStore::RecordText(uint64_t fingerprint, std::string_view area, std::string_view origin,
                               int64_t when) {
-  if (!writes()) return Status::Ok();
-  if (!db_->InTransaction()) return NoBatch(db_->path());
-  Status status = add_text_.Bind(1, static_cast<int64_t>(fingerprint));
-  if (status.ok()) status = add_text_.Bind(2, area);
-  if (status.ok()) status = add_text_.Bind(3, origin);
-  if (status.ok()) status = add_text_.Bind(4, HourOf(when));
-  if (status.ok()) status = add_text_.Run();
-  return status.ok() ? status : Failed(std::move(status));
+  FloodBatchBuilder* builder = nullptr;
+  Status status = Builder(when, &builder);
+  if (!status.ok() || builder == nullptr) return status;
+  builder->AddText(fingerprint, origin, area);
+  return Recorded();
 }
 
 Status StateStore::RecordCounted(uint64_t identity, int64_t when) {
-  if (!writes()) return Status::Ok();
-  if (!db_->InTransaction()) return NoBatch(db_->path());
-  Status status = add_counted_.Bind(1, static_cast<int64_t>(identity));
-  if (status.ok()) status = add_counted_.Bind(2, HourOf(when));
-  if (status.ok()) status = add_counted_.Run();
-  return status.ok() ? status : Failed(std::move(status));
+  FloodBatchBuilder* builder = nullptr;
+  Status status = Builder(when, &builder);
+  if (!status.ok() || builder == nullptr) return status;
+  builder->AddCounted(identity);
+  return Recorded();
 }
 
 Status StateStore::RecordRemoval(const RemovalRecord& removal) {
@@ -402,12 +501,18 @@ Status StateStore::RecordRun(const StoredRun& run) {
 Status StateStore::CommitBatch() {
   if (!writes()) return Status::Ok();
   if (!db_->InTransaction()) return NoBatch(db_->path());
-  Status status = db_->Commit();
-  return status.ok() ? status : Failed(std::move(status));
+  Status status = WritePending();
+  if (!status.ok()) return status;
+  status = db_->Commit();
+  if (!status.ok()) return Failed(std::move(status));
+  wrote_in_batch_ = false;
+  return status;
 }
 
 void StateStore::AbandonBatch() {
   if (db_) db_->Rollback();
+  pending_.clear();
+  wrote_in_batch_ = false;
 }
 
 Status StateStore::Prune(int64_t now) {
@@ -417,9 +522,7 @@ Status StateStore::Prune(int64_t now) {
   Status status = BeginBatch();
   if (!status.ok()) return status;
   const std::pair<std::string_view, int64_t> deletes[] = {
-      {"DELETE FROM origin_hours WHERE hour < ?1", first_hour},
-      {"DELETE FROM text_seen WHERE hour < ?1", first_hour},
-      {"DELETE FROM messages_counted WHERE hour < ?1", first_hour},
+      {"DELETE FROM flood_batches WHERE hour < ?1", first_hour},
       {"DELETE FROM runs WHERE time < ?1", first_time},
       {"DELETE FROM removals WHERE time < ?1", first_time},
   };

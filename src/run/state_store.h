@@ -2,27 +2,34 @@
 // about earlier runs, and the statistics of past runs.
 //
 // It holds, for a sliding window (the longest FLOODLIMIT or CROSSPOST
-// window):
-//   - per origin address and echo area, how many messages came in each
-//     clock hour;
-//   - per text fingerprint, the areas and origins it was seen in, with the
-//     hour;
-//   - per message counted (its identity, run/flood_key.h), the last hour a
-//     run met it, so that a message met again is not counted again (a
-//     store made before this table gets it at its first read-write open);
-// and, for STATSDAYS days (default 90), one row per run (time, mask,
+// window), by clock hour:
+//   - per origin address and echo area, how many messages came in;
+//   - per text fingerprint, the areas and origins it was seen in;
+//   - per message counted (its identity, run/flood_key.h), the hours a
+//     run met it, so that a message met again is not counted again;
+// kept as one row per write batch and hour with the three as blobs
+// (run/flood_batch.h): a run writes a few rows, not one per message.
+// And, for STATSDAYS days (default 90), one row per run (time, mask,
 // messages seen, removed by rule kind, kept, left) and one per removal
 // (time, rule kind, configuration line, rule text, origin, area).
 //
+// A store of the earlier layout (layout 1: a row per origin, area and
+// hour, per text, area, origin and hour, and per message) is rewritten in
+// the current layout, rows and all, by the first read-write open, in one
+// transaction; read-only it is read as it is.
+//
 // Writes come in batches: BeginBatch, any number of Record calls,
-// CommitBatch; each batch is one SQLite transaction.  The database keeps a
-// rollback journal (journal_mode=DELETE) with synchronous=FULL: a commit
-// is on disk when CommitBatch returns, and a run killed at any moment
-// leaves the previous batch, which the next open restores by playing the
-// journal back.  Not WAL: a rollback-journal database is one file at rest,
-// opens read-only on a read-only medium or directory (WAL needs a writable
-// -shm beside it), and works on every file system the home may be on; the
-// one writer at a time that it allows is all a run needs.
+// CommitBatch; each batch is one SQLite transaction.  The flood evidence
+// of a batch is gathered in memory and written at the commit (or earlier,
+// inside the transaction, when it outgrows kBatchMemory).  The database
+// keeps a rollback journal (journal_mode=DELETE) with synchronous=FULL: a
+// commit is on disk when CommitBatch returns, and a run killed at any
+// moment leaves the previous batch, which the next open restores by
+// playing the journal back.  Not WAL: a rollback-journal database is one
+// file at rest, opens read-only on a read-only medium or directory (WAL
+// needs a writable -shm beside it), and works on every file system the
+// home may be on; the one writer at a time that it allows is all a run
+// needs.
 //
 // Opening (Open):
 //   - a missing file is created (read-write) or read as empty (read-only);
@@ -56,8 +63,11 @@
 // Time is passed in as epoch seconds (UTC); nothing here reads a clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +75,7 @@
 #include "platform/host.h"
 #include "platform/sqlite_db.h"
 #include "rules/flood_window.h"
+#include "run/flood_batch.h"
 
 namespace js {
 
@@ -116,6 +127,8 @@ class StateStore {
   enum class Mode { kReadWrite, kReadOnly };
   static constexpr std::string_view kFileName = "JUNKSIFT.DB";
   static constexpr int kReaderWaitMs = 2000;
+  // Flood evidence a batch gathers before it writes some of it.
+  static constexpr size_t kBatchMemory = size_t{8} << 20;
 
   // Opens (and creates or replaces, see above) the store at path.  In
   // read-write mode rows older than the retention are dropped here, at
@@ -139,16 +152,16 @@ class StateStore {
   // holds it.
   Status BeginBatch();
   // One message that came in (kept or removed): counted for its origin and
-  // area, and its text noted for the area.
-  Status RecordMessage(std::string_view origin, std::string_view area, uint64_t fingerprint,
-                       int64_t when);
+  // area, and its text (if it has one) noted for the area.
+  Status RecordMessage(std::string_view origin, std::string_view area,
+                       std::optional<uint64_t> fingerprint, int64_t when);
   // The two halves of RecordMessage, for messages gathered first: `count`
   // messages from origin into area, and a text seen in area from origin.
   Status RecordOrigin(std::string_view origin, std::string_view area, int64_t count, int64_t when);
   Status RecordText(uint64_t fingerprint, std::string_view area, std::string_view origin,
                     int64_t when);
-  // A message counted (or met again) at `when`: its row is kept from the
-  // latest hour it was met.
+  // A message counted (or met again) at `when`: it is known from then for
+  // the window's length.
   Status RecordCounted(uint64_t identity, int64_t when);
   Status RecordRemoval(const RemovalRecord& removal);
   Status RecordRun(const StoredRun& run);
@@ -156,6 +169,8 @@ class StateStore {
   Status CommitBatch();
   // Drops the open batch, if any.
   void AbandonBatch();
+  // Nothing recorded in the open batch yet.
+  bool BatchEmpty() const { return pending_.empty() && !wrote_in_batch_; }
 
   // Drops rows older than the retention, in a batch of its own.
   Status Prune(int64_t now);
@@ -163,19 +178,32 @@ class StateStore {
  private:
   StateStore(Mode mode, const Retention& retention, std::unique_ptr<SqliteDb> db)
       : mode_(mode), retention_(retention), db_(std::move(db)) {}
-  // Checks the file is a sound store of ours and makes its tables when new.
+  // Checks the file is a sound store of ours and makes its tables when new
+  // (or rewrites those of the earlier layout).
   Status Prepare();
+  Status QuickCheck();
+  Status UpdateLayout();
+  Status PrepareWrites();
+  // One row of flood evidence, in the open transaction.
+  Status WriteBatchRow(int64_t hour, const EncodedFloodBatch& encoded);
+  // The builder for the hour of `when`, in the open batch.
+  Status Builder(int64_t when, FloodBatchBuilder** builder);
+  // Writes the gathered evidence as rows of the open batch.
+  Status WritePending();
+  // After a Record call: writes what was gathered when it grew too big.
+  Status Recorded();
   // A failed write: the batch is abandoned and the failure returned.
   Status Failed(Status status);
   bool writes() const { return mode_ == Mode::kReadWrite && db_ != nullptr; }
 
   Mode mode_;
   Retention retention_;
-  std::unique_ptr<SqliteDb> db_;  // null: read-only and no file yet
-  bool has_counted_ = false;      // the messages_counted table is there
-  SqliteStatement add_hour_;
-  SqliteStatement add_text_;
-  SqliteStatement add_counted_;
+  std::unique_ptr<SqliteDb> db_;                  // null: read-only and no file yet
+  int64_t layout_ = 0;                            // PRAGMA user_version of the file
+  std::map<int64_t, FloodBatchBuilder> pending_;  // by hour, this batch's
+  size_t pending_bytes_ = 0;
+  bool wrote_in_batch_ = false;  // rows written since BeginBatch
+  SqliteStatement add_batch_;
   SqliteStatement add_removal_;
   SqliteStatement add_run_;
 };

@@ -295,7 +295,7 @@ TEST_F(FloodRun, StoreThatCannotBeUsedLeavesTheRunGoingWithOneLine) {
       made.reset();
       ASSERT_TRUE(SqliteDb::Open(db, SqliteDb::Access::kReadWrite, &other).ok());
       ASSERT_TRUE(other->BeginWrite().ok());
-      ASSERT_TRUE(other->Exec("DELETE FROM origin_hours").ok());
+      ASSERT_TRUE(other->Exec("DELETE FROM flood_batches").ok());
     }
     int status = -1;
     EXPECT_EQ(RunAt(kStart, {Echo("RU.SPAM", "2:5020/7", "a1"), Echo("RU.SPAM", "2:5020/7", "a2")},

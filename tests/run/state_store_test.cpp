@@ -217,8 +217,10 @@ TEST(StateStore, KilledMidBatchLeavesThePreviousBatch) {
     bool ok = store->BeginBatch().ok();
     for (int i = 0; i < 3 && ok; ++i) ok = store->RecordMessage("1:2/3", "A", 1, kStart).ok();
     ok = ok && store->CommitBatch().ok() && store->BeginBatch().ok();
-    const std::string long_area(200, 'X');
-    for (int i = 0; i < 20000 && ok; ++i) {
+    // More than the page cache holds, so pages go into the file before
+    // the commit.
+    const std::string long_area(300, 'X');
+    for (int i = 0; i < 70000 && ok; ++i) {
       ok = store->RecordMessage("1:2/3", long_area + std::to_string(i), uint64_t(i), kStart).ok() &&
            store->RecordMessage("1:2/3", "A", 2, kStart).ok();
     }
@@ -332,7 +334,7 @@ TEST(StateStore, LockedByAnotherProgramFailsAtOnce) {
   std::unique_ptr<SqliteDb> other;
   ASSERT_TRUE(SqliteDb::Open(path, SqliteDb::Access::kReadWrite, &other).ok());
   ASSERT_TRUE(other->BeginWrite().ok());
-  ASSERT_TRUE(other->Exec("DELETE FROM origin_hours").ok());
+  ASSERT_TRUE(other->Exec("DELETE FROM flood_batches").ok());
 
   const Status batch = store->BeginBatch();
   EXPECT_TRUE(IsDbLocked(batch)) << batch.message();
@@ -356,7 +358,7 @@ TEST(StateStore, BatchWaitsForAReaderToFinish) {
   std::unique_ptr<SqliteDb> reader;
   ASSERT_TRUE(SqliteDb::Open(path, SqliteDb::Access::kReadOnly, &reader).ok());
   ASSERT_TRUE(reader->BeginRead().ok());
-  ASSERT_TRUE(reader->Exec("SELECT count(*) FROM origin_hours").ok());  // holds its read lock
+  ASSERT_TRUE(reader->Exec("SELECT count(*) FROM flood_batches").ok());  // holds its read lock
   std::thread finish([&reader] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     reader->Rollback();
@@ -369,57 +371,140 @@ TEST(StateStore, BatchWaitsForAReaderToFinish) {
   EXPECT_EQ(Count(*store, "1:2/3", "A", 1, kStart), 2);
 }
 
-// The messages counted: met again within the window they are known, the
-// row kept on from the latest meeting, and gone with the window after it.
-// A store made before the table existed opens with its rows: read-only it
-// reads them and knows no message; read-write it gets the table.
-TEST(StateStore, CountedMessagesSlideWithTheLastMeetingAndOldStoresGetTheTable) {
+bool Counted(StateStore& store, uint64_t identity, int64_t now) {
+  FloodWindow window(HourOf(now));
+  const Status status = store.LoadWindow(24, now, &window);
+  EXPECT_TRUE(status.ok()) << status.message();
+  return window.Counted(identity);
+}
+
+void Meet(StateStore& store, uint64_t identity, int64_t when) {
+  ASSERT_TRUE(store.BeginBatch().ok());
+  ASSERT_TRUE(store.RecordCounted(identity, when).ok());
+  ASSERT_TRUE(store.CommitBatch().ok());
+}
+
+// The messages counted: met again within the window they are known, from
+// the latest meeting on, and gone with the window after it.
+TEST(StateStore, CountedMessagesSlideWithTheLastMeeting) {
   TempDir dir;
   const std::string path = dir.Path("JUNKSIFT.DB");
-  const auto counted = [&](uint64_t identity, int64_t now, StateStore& store) {
-    FloodWindow window(HourOf(now));
-    const Status status = store.LoadWindow(24, now, &window);
-    EXPECT_TRUE(status.ok()) << status.message();
-    return window.Counted(identity);
-  };
-  const auto meet = [](StateStore& store, uint64_t identity, int64_t when) {
-    ASSERT_TRUE(store.BeginBatch().ok());
-    ASSERT_TRUE(store.RecordCounted(identity, when).ok());
-    ASSERT_TRUE(store.CommitBatch().ok());
-  };
   {
     std::unique_ptr<StateStore> store = MustOpen(path);
-    meet(*store, 0xFFFFFFFFFFFFFFF1ull, kStart);  // above the signed range
-    meet(*store, 7, kStart);
-    EXPECT_TRUE(counted(0xFFFFFFFFFFFFFFF1ull, kStart + kHour, *store));
-    meet(*store, 7, kStart + 20 * kHour);  // met again
-    meet(*store, 7, kStart + kHour);       // a clock set back keeps the latest
+    Meet(*store, 0xFFFFFFFFFFFFFFF1ull, kStart);  // above the signed range
+    Meet(*store, 7, kStart);
+    EXPECT_TRUE(Counted(*store, 0xFFFFFFFFFFFFFFF1ull, kStart + kHour));
+    Meet(*store, 7, kStart + 20 * kHour);  // met again
+    Meet(*store, 7, kStart + kHour);       // a clock set back keeps the latest
   }
-  {
-    Retention day;
-    std::unique_ptr<StateStore> store = MustOpen(path, kStart + 30 * kHour, day);
-    EXPECT_FALSE(counted(0xFFFFFFFFFFFFFFF1ull, kStart + 30 * kHour, *store));
-    EXPECT_TRUE(counted(7, kStart + 30 * kHour, *store));
-    EXPECT_FALSE(counted(8, kStart + 30 * kHour, *store));
-  }
+  std::unique_ptr<StateStore> store = MustOpen(path, kStart + 30 * kHour, Retention{});
+  EXPECT_FALSE(Counted(*store, 0xFFFFFFFFFFFFFFF1ull, kStart + 30 * kHour));
+  EXPECT_TRUE(Counted(*store, 7, kStart + 30 * kHour));
+  EXPECT_FALSE(Counted(*store, 8, kStart + 30 * kHour));
+}
 
-  // The layout before the table: the same store without it.
+// A store of the earlier layout (a row per origin, area and hour, per text
+// and per message; the last table missing in the oldest): read-only it is
+// read as it is and left alone; the first read-write open rewrites it, and
+// every count, text and message is still known.
+TEST(StateStore, StoreOfTheEarlierLayoutIsReadAndRewritten) {
+  for (const bool with_counted : {true, false}) {
+    SCOPED_TRACE(with_counted ? "with messages_counted" : "without messages_counted");
+    TempDir dir;
+    const std::string path = dir.Path("JUNKSIFT.DB");
+    {
+      std::unique_ptr<SqliteDb> db;
+      ASSERT_TRUE(SqliteDb::Open(path, SqliteDb::Access::kReadWriteCreate, &db).ok());
+      const int64_t hour = HourOf(kStart), before = HourOf(kStart) - 3;
+      std::string sql = R"sql(
+CREATE TABLE origin_hours(
+  origin TEXT NOT NULL, area TEXT NOT NULL, hour INTEGER NOT NULL, count INTEGER NOT NULL,
+  PRIMARY KEY(origin, area, hour)) WITHOUT ROWID;
+CREATE INDEX origin_hours_by_hour ON origin_hours(hour);
+CREATE TABLE text_seen(
+  fingerprint INTEGER NOT NULL, area TEXT NOT NULL, origin TEXT NOT NULL, hour INTEGER NOT NULL,
+  PRIMARY KEY(fingerprint, area, origin, hour)) WITHOUT ROWID;
+CREATE INDEX text_seen_by_hour ON text_seen(hour);
+CREATE TABLE runs(
+  id INTEGER PRIMARY KEY, time INTEGER NOT NULL, mask TEXT NOT NULL, seen INTEGER NOT NULL,
+  removed_name INTEGER NOT NULL, removed_text INTEGER NOT NULL, removed_address INTEGER NOT NULL,
+  removed_flood INTEGER NOT NULL, removed_cross_post INTEGER NOT NULL,
+  kept INTEGER NOT NULL, left_over INTEGER NOT NULL);
+CREATE TABLE removals(
+  id INTEGER PRIMARY KEY, time INTEGER NOT NULL, kind INTEGER NOT NULL,
+  config_line INTEGER NOT NULL, rule TEXT NOT NULL, origin TEXT NOT NULL, area TEXT NOT NULL);
+PRAGMA user_version = 1;
+)sql";
+      sql += "INSERT INTO origin_hours VALUES('1:2/3', 'A', " + std::to_string(before) + ", 2), " +
+             "('1:2/3', 'A', " + std::to_string(hour) + ", 3), ('1:2/4', 'B', " +
+             std::to_string(hour) + ", 1);";
+      sql += "INSERT INTO text_seen VALUES(-5, 'B', '1:2/4', " + std::to_string(before) +
+             "), (-5, 'A', '1:2/3', " + std::to_string(hour) + ");";
+      sql += "INSERT INTO runs VALUES(1, " + std::to_string(kStart - 60) +
+             ", '*.*', 6, 0, 1, 0, 0, 0, 5, 0);";
+      if (with_counted) {
+        sql +=
+            "CREATE TABLE messages_counted(identity INTEGER PRIMARY KEY, hour INTEGER NOT NULL);"
+            "INSERT INTO messages_counted VALUES(-9, " +
+            std::to_string(hour) + ");";
+      }
+      ASSERT_TRUE(db->Exec(sql).ok());
+    }
+    const auto check = [&](StateStore& store) {
+      EXPECT_EQ(Count(store, "1:2/3", "A", 1, kStart), 3);
+      EXPECT_EQ(Count(store, "1:2/3", "A", 24, kStart), 5);
+      EXPECT_EQ(Count(store, "1:2/4", "B", 24, kStart), 1);
+      EXPECT_EQ(Areas(store, static_cast<uint64_t>(-5), 24, kStart),
+                (std::vector<std::string>{"B", "A"}));
+      EXPECT_EQ(Counted(store, static_cast<uint64_t>(-9), kStart), with_counted);
+      std::vector<StoredRun> runs;
+      EXPECT_TRUE(store.RunsSince(0, &runs).ok());
+      EXPECT_EQ(runs.size(), 1u);
+    };
+    const std::string bytes = TempDir::ReadFile(path);
+    {
+      Opened reader = OpenStore(path, StateStore::Mode::kReadOnly);
+      ASSERT_TRUE(reader.status.ok()) << reader.status.message();
+      check(*reader.store);
+    }
+    EXPECT_EQ(TempDir::ReadFile(path), bytes);
+
+    std::unique_ptr<StateStore> store = MustOpen(path);
+    check(*store);
+    Meet(*store, 11, kStart);
+    EXPECT_TRUE(Counted(*store, 11, kStart));
+    store.reset();
+    std::unique_ptr<SqliteDb> db;
+    ASSERT_TRUE(SqliteDb::Open(path, SqliteDb::Access::kReadOnly, &db).ok());
+    SqliteStatement tables;
+    ASSERT_TRUE(db->Prepare("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+                            "WHERE type = 'table' ORDER BY name)",
+                            &tables)
+                    .ok());
+    bool row = false;
+    ASSERT_TRUE(tables.Step(&row).ok());
+    EXPECT_EQ(tables.ColumnText(0), "flood_batches removals runs");
+  }
+}
+
+// A row of flood counts that cannot be read (written by something else, or
+// damaged inside a sound database file) fails the read as damaged, and
+// never reads past its bytes.
+TEST(StateStore, UnreadableRowOfFloodCountsFailsTheRead) {
+  TempDir dir;
+  const std::string path = dir.Path("JUNKSIFT.DB");
   Post(*MustOpen(path), "1:2/3", "A", 1, kStart);
   {
     std::unique_ptr<SqliteDb> db;
     ASSERT_TRUE(SqliteDb::Open(path, SqliteDb::Access::kReadWrite, &db).ok());
-    ASSERT_TRUE(db->Exec("DROP TABLE messages_counted").ok());
+    ASSERT_TRUE(db->Exec("INSERT INTO flood_batches(hour, origins, texts, counted) VALUES(" +
+                         std::to_string(HourOf(kStart)) + ", x'05312E322F33', x'', x'')")
+                    .ok());
   }
-  Opened reader = OpenStore(path, StateStore::Mode::kReadOnly);
-  ASSERT_TRUE(reader.status.ok()) << reader.status.message();
-  EXPECT_EQ(Count(*reader.store, "1:2/3", "A", 1, kStart), 1);
-  EXPECT_FALSE(counted(7, kStart, *reader.store));
-  reader.store.reset();
-
-  std::unique_ptr<StateStore> store = MustOpen(path);
-  EXPECT_EQ(Count(*store, "1:2/3", "A", 1, kStart), 1);
-  meet(*store, 9, kStart);
-  EXPECT_TRUE(counted(9, kStart, *store));
+  auto store = MustOpen(path);
+  FloodWindow window(HourOf(kStart));
+  const Status status = store->LoadWindow(1, kStart, &window);
+  EXPECT_TRUE(IsDbDamaged(status)) << status.message();
 }
 
 // Read-only mode: the counts are read, the batch calls succeed, and the

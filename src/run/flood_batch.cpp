@@ -1,0 +1,174 @@
+#include "run/flood_batch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace js {
+
+namespace {
+
+void PutVarint(uint64_t value, std::string* out) {
+  while (value >= 0x80) {
+    out->push_back(static_cast<char>((value & 0x7F) | 0x80));
+    value >>= 7;
+  }
+  out->push_back(static_cast<char>(value));
+}
+
+void PutFixed64(uint64_t value, std::string* out) {
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  out->append(bytes, 8);
+}
+
+// Reads from the front of *in, which moves past what was read; false when
+// the bytes end first or a varint runs over 64 bits.
+void PutText(std::string_view text, std::string* out) {
+  PutVarint(text.size(), out);
+  out->append(text);
+}
+
+bool GetVarint(std::string_view* in, uint64_t* value) {
+  uint64_t v = 0;
+  for (int shift = 0; shift < 64 && !in->empty(); shift += 7) {
+    const auto byte = static_cast<uint8_t>(in->front());
+    in->remove_prefix(1);
+    if (shift == 63 && byte > 1) return false;
+    v |= uint64_t{byte & 0x7Fu} << shift;
+    if (byte < 0x80) {
+      *value = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GetFixed64(std::string_view* in, uint64_t* value) {
+  if (in->size() < 8) return false;
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<uint8_t>((*in)[static_cast<size_t>(i)]);
+  in->remove_prefix(8);
+  *value = v;
+  return true;
+}
+
+bool GetText(std::string_view* in, std::string* text) {
+  uint64_t size = 0;
+  if (!GetVarint(in, &size) || size > in->size()) return false;
+  text->assign(in->substr(0, size));
+  in->remove_prefix(size);
+  return true;
+}
+
+}  // namespace
+
+uint32_t FloodBatchBuilder::IndexOf(std::string_view origin, std::string_view area) {
+  key_.assign(origin).append(1, '\0').append(area);
+  bool added = false;
+  const uint32_t index = origin_areas_.Intern(key_, &added);
+  if (added) counts_.push_back(0);
+  return index;
+}
+
+void FloodBatchBuilder::AddOrigin(std::string_view origin, std::string_view area, int64_t count) {
+  counts_[IndexOf(origin, area)] += count;
+}
+
+void FloodBatchBuilder::AddText(uint64_t fingerprint, std::string_view origin,
+                                std::string_view area) {
+  texts_.push_back({fingerprint, IndexOf(origin, area)});
+}
+
+void FloodBatchBuilder::AddMessage(std::string_view origin, std::string_view area,
+                                   std::optional<uint64_t> fingerprint) {
+  const uint32_t index = IndexOf(origin, area);
+  ++counts_[index];
+  if (fingerprint) texts_.push_back({*fingerprint, index});
+}
+
+EncodedFloodBatch FloodBatchBuilder::TakeEncoded() {
+  EncodedFloodBatch out;
+  for (uint32_t i = 0; i < counts_.size(); ++i) {
+    const std::string_view key = origin_areas_.Get(i);
+    const size_t cut = key.find('\0');
+    PutText(key.substr(0, cut), &out.origins);
+    PutText(key.substr(cut + 1), &out.origins);
+    PutVarint(static_cast<uint64_t>(std::max<int64_t>(counts_[i], 0)), &out.origins);
+  }
+  const auto by_key = [](const FloodBatch::Text& a, const FloodBatch::Text& b) {
+    return a.fingerprint != b.fingerprint ? a.fingerprint < b.fingerprint : a.origin < b.origin;
+  };
+  std::sort(texts_.begin(), texts_.end(), by_key);
+  texts_.erase(std::unique(texts_.begin(), texts_.end()), texts_.end());
+  std::sort(counted_.begin(), counted_.end());
+  counted_.erase(std::unique(counted_.begin(), counted_.end()), counted_.end());
+  out.texts.reserve(texts_.size() * 10);
+  for (const FloodBatch::Text& t : texts_) {
+    PutFixed64(t.fingerprint, &out.texts);
+    PutVarint(t.origin, &out.texts);
+  }
+  out.counted.reserve(counted_.size() * 8);
+  for (const uint64_t identity : counted_) PutFixed64(identity, &out.counted);
+  *this = FloodBatchBuilder();
+  return out;
+}
+
+FloodBatch FloodBatchBuilder::Take() {
+  const EncodedFloodBatch encoded = TakeEncoded();
+  FloodBatch batch;
+  (void)DecodeFloodBatch(encoded.origins, encoded.texts, encoded.counted, &batch);
+  return batch;
+}
+
+EncodedFloodBatch EncodeFloodBatch(const FloodBatch& batch) {
+  EncodedFloodBatch out;
+  for (const FloodBatch::Origin& o : batch.origins) {
+    PutText(o.origin, &out.origins);
+    PutText(o.area, &out.origins);
+    PutVarint(static_cast<uint64_t>(std::max<int64_t>(o.count, 0)), &out.origins);
+  }
+  out.texts.reserve(batch.texts.size() * 10);
+  for (const FloodBatch::Text& t : batch.texts) {
+    PutFixed64(t.fingerprint, &out.texts);
+    PutVarint(t.origin, &out.texts);
+  }
+  out.counted.reserve(batch.counted.size() * 8);
+  for (const uint64_t identity : batch.counted) PutFixed64(identity, &out.counted);
+  return out;
+}
+
+bool DecodeFloodBatch(std::string_view origins, std::string_view texts, std::string_view counted,
+                      FloodBatch* batch) {
+  *batch = FloodBatch();
+  while (!origins.empty()) {
+    FloodBatch::Origin o;
+    uint64_t count = 0;
+    if (!GetText(&origins, &o.origin) || !GetText(&origins, &o.area) ||
+        !GetVarint(&origins, &count) || count > uint64_t{INT64_MAX}) {
+      return false;
+    }
+    o.count = static_cast<int64_t>(count);
+    batch->origins.push_back(std::move(o));
+  }
+  while (!texts.empty()) {
+    FloodBatch::Text t;
+    uint64_t origin = 0;
+    if (!GetFixed64(&texts, &t.fingerprint) || !GetVarint(&texts, &origin) ||
+        origin >= batch->origins.size()) {
+      return false;
+    }
+    t.origin = static_cast<uint32_t>(origin);
+    batch->texts.push_back(t);
+  }
+  if (counted.size() % 8 != 0) return false;
+  batch->counted.reserve(counted.size() / 8);
+  while (!counted.empty()) {
+    uint64_t identity = 0;
+    (void)GetFixed64(&counted, &identity);
+    batch->counted.push_back(identity);
+  }
+  return true;
+}
+
+}  // namespace js

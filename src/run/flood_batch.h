@@ -1,0 +1,100 @@
+// The flood rules' evidence of one clock hour, as JUNKSIFT.DB keeps it:
+// each write batch stores one row per hour it holds messages of, with
+// three blobs, so that a run's tens of thousands of messages cost a few
+// writes of a few megabytes instead of a database row (and index entries)
+// each:
+//
+//   origins  per origin address and echo area: how many messages came in;
+//   texts    per text key: the origin and area it came from, as an index
+//            into origins;
+//   counted  the identities of the messages counted or met again.
+//
+// Blob layout (integers little-endian; "varint": unsigned LEB128, at most
+// 10 bytes):
+//   origins  { varint size, origin bytes, varint size, area bytes,
+//              varint count } ...
+//   texts    { 8-byte text key, varint origin index } ...
+//   counted  { 8-byte identity } ...
+//
+// Pure.  DecodeFloodBatch checks every size and index against the bytes
+// it has, so a damaged row is refused, never read past.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/string_interner.h"
+
+namespace js {
+
+struct FloodBatch {
+  struct Origin {
+    std::string origin;  // "2:5020/1234.5"
+    std::string area;    // upper case
+    int64_t count = 0;   // messages; 0 for a pair that only has texts
+    bool operator==(const Origin&) const = default;
+  };
+  struct Text {
+    uint64_t fingerprint = 0;
+    uint32_t origin = 0;  // index into origins
+    bool operator==(const Text&) const = default;
+  };
+  std::vector<Origin> origins;
+  std::vector<Text> texts;
+  std::vector<uint64_t> counted;
+  bool operator==(const FloodBatch&) const = default;
+};
+
+struct EncodedFloodBatch {
+  std::string origins;
+  std::string texts;
+  std::string counted;
+};
+
+// Gathers one hour's messages for a batch, without an allocation per
+// message.  Memory: an origin and area's names once, 16 bytes per text and
+// 8 per identity until taken.
+class FloodBatchBuilder {
+ public:
+  void AddOrigin(std::string_view origin, std::string_view area, int64_t count);
+  void AddText(uint64_t fingerprint, std::string_view origin, std::string_view area);
+  // A message: counted for its origin and area, and its text (if any).
+  void AddMessage(std::string_view origin, std::string_view area,
+                  std::optional<uint64_t> fingerprint);
+  void AddCounted(uint64_t identity) { counted_.push_back(identity); }
+
+  bool empty() const { return counts_.empty() && counted_.empty(); }
+  // About the memory held, in bytes.
+  size_t bytes() const {
+    return origin_areas_.memory() + sizeof(int64_t) * counts_.capacity() +
+           sizeof(FloodBatch::Text) * texts_.capacity() + sizeof(uint64_t) * counted_.capacity();
+  }
+
+  // What was gathered, encoded, each text (key, origin and area) and each
+  // identity once, in key order; the builder is empty afterwards.
+  EncodedFloodBatch TakeEncoded();
+  // The same, decoded.
+  FloodBatch Take();
+
+ private:
+  uint32_t IndexOf(std::string_view origin, std::string_view area);
+
+  StringInterner origin_areas_;  // origin '\0' area
+  std::string key_;              // the origin '\0' area being added
+  std::vector<int64_t> counts_;  // per origin and area
+  std::vector<FloodBatch::Text> texts_;
+  std::vector<uint64_t> counted_;
+};
+
+EncodedFloodBatch EncodeFloodBatch(const FloodBatch& batch);
+
+// Reads the three blobs of a row into *batch; false when they are not a
+// batch's (cut short, a size or an index out of range).
+bool DecodeFloodBatch(std::string_view origins, std::string_view texts, std::string_view counted,
+                      FloodBatch* batch);
+
+}  // namespace js

@@ -1,0 +1,87 @@
+// A batch of flood evidence as the store keeps it: gathered, encoded and
+// read back the same, and a damaged row refused wherever it is cut or
+// bent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/flood_batch.h"
+
+namespace js {
+namespace {
+
+FloodBatchBuilder Gathered() {
+  FloodBatchBuilder builder;
+  builder.AddMessage("2:5020/1234.5", "RU.SPAM", 9);
+  builder.AddMessage("2:5020/1234.5", "RU.SPAM", 9);  // the same text again: one
+  builder.AddMessage("1:2/3", "RU.SPAM", std::nullopt);
+  builder.AddOrigin("1:2/3", "RU.SPAM", 4);
+  builder.AddText(0xFFFFFFFFFFFFFFFFull, "1:2/3", std::string(300, 'L'));  // a text alone
+  builder.AddMessage("2:5020/1234.5", "SU.GENERAL", 2);
+  for (const uint64_t identity : {5ull, 0ull, 5ull, 0x8000000000000000ull}) {
+    builder.AddCounted(identity);
+  }
+  return builder;
+}
+
+TEST(FloodBatch, GatheredEncodedAndReadBackTheSame) {
+  FloodBatchBuilder builder = Gathered();
+  EXPECT_FALSE(builder.empty());
+  const EncodedFloodBatch encoded = builder.TakeEncoded();
+  EXPECT_TRUE(builder.empty());
+  FloodBatch batch;
+  ASSERT_TRUE(DecodeFloodBatch(encoded.origins, encoded.texts, encoded.counted, &batch));
+  const FloodBatch expected{
+      {{"2:5020/1234.5", "RU.SPAM", 2},
+       {"1:2/3", "RU.SPAM", 5},
+       {"1:2/3", std::string(300, 'L'), 0},
+       {"2:5020/1234.5", "SU.GENERAL", 1}},
+      {{2, 3}, {9, 0}, {0xFFFFFFFFFFFFFFFFull, 2}},
+      {0, 5, 0x8000000000000000ull}};
+  EXPECT_EQ(batch, expected);
+  const EncodedFloodBatch again = EncodeFloodBatch(batch);
+  EXPECT_EQ(again.origins, encoded.origins);
+  EXPECT_EQ(again.texts, encoded.texts);
+  EXPECT_EQ(again.counted, encoded.counted);
+  EXPECT_EQ(Gathered().Take(), expected);
+}
+
+TEST(FloodBatch, DamagedRowsAreRefused) {
+  const EncodedFloodBatch good = Gathered().TakeEncoded();
+  FloodBatch batch;
+  // Every row cut short anywhere but at a record's end.
+  for (size_t cut = 1; cut < good.origins.size(); ++cut) {
+    const bool whole = DecodeFloodBatch(good.origins.substr(0, cut), "", "", &batch);
+    // Cutting after the first record leaves a sound, shorter row.
+    if (whole) {
+      EXPECT_LT(batch.origins.size(), 4u) << cut;
+    }
+  }
+  for (size_t cut = 1; cut < good.texts.size(); ++cut) {
+    if (DecodeFloodBatch(good.origins, good.texts.substr(0, cut), "", &batch)) {
+      EXPECT_LT(batch.texts.size(), 3u) << cut;
+    }
+  }
+  struct Case {
+    const char* name;
+    std::string origins, texts, counted;
+  };
+  const Case cases[] = {
+      {"size past the end", "\x05" "1:2/3" "\x40" "AB" "\x01", "", ""},
+      {"varint over 64 bits", std::string("\x01" "A" "\x01" "B") + std::string(10, '\xFF') + "\x01",
+       "", ""},
+      {"count beyond the signed range", std::string("\x01" "A" "\x01" "B") +
+                                            std::string(9, '\xFF') + "\x01", "", ""},
+      {"text of an origin not there", "\x01" "A" "\x01" "B" "\x01", std::string(8, '\x07') + "\x01",
+       ""},
+      {"text without origin index", "\x01" "A" "\x01" "B" "\x01", std::string(8, '\x07'), ""},
+      {"identity cut short", "", "", std::string(12, '\x01')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(DecodeFloodBatch(c.origins, c.texts, c.counted, &batch)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace js
