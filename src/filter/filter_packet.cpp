@@ -143,10 +143,13 @@ PacketResult FilterPacket(Host& host, const RunSettings& settings, const Inbound
   PackedMessage message;
   if (tested) {
     for (const FoundMatch& f : found) {
+      // Counted from its key; read again only when something may remove it.
+      const std::optional<FloodRemoval> flood = CountForFloodRules(record, f.flood);
+      if (!MayBeRemovedAfterAll(settings, f.match, flood)) continue;
       status = ReadPackedMessage(job.bytes, job.index, f.k, &message);
       if (!status.ok()) break;
       FatalStop stop = DecideAndHandle(host, settings, inbound, record, job, archive, f.k, message,
-                                       f.match, &f.flood);
+                                       f.match, &flood);
       if (!stop.ok()) return Stopped(std::move(stop));
     }
   } else {

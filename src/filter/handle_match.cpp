@@ -200,17 +200,29 @@ FatalStop HandleMatch(Host& host, const RunSettings& settings, const InboundHand
   return {};
 }
 
+std::optional<FloodRemoval> CountForFloodRules(RunRecord& record,
+                                               const std::optional<FloodKey>& key) {
+  if (record.store == nullptr) return std::nullopt;
+  return record.store->CheckFlood(key);
+}
+
+bool MayBeRemovedAfterAll(const RunSettings& settings, const MatchResult& match,
+                          const std::optional<FloodRemoval>& counted) {
+  return match.any() || counted.has_value() || settings.message_rules.HasAddressKills();
+}
+
 FatalStop DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                           RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                           const PackedMessage& message, const MatchResult& match,
-                          const std::optional<FloodKey>* flood_key) {
+                          const std::optional<FloodRemoval>* counted) {
   const MessageRules& rules = settings.message_rules;
   // Every echomail message counts for the flood rules, whatever else
   // decides it; they remove only what nothing else removes or keeps.
   std::optional<FloodRemoval> flood;
-  if (record.store != nullptr) {
-    flood = flood_key != nullptr ? record.store->CheckFlood(*flood_key)
-                                 : record.store->CheckFlood(message, match, ZonesOf(job.header));
+  if (counted != nullptr) {
+    flood = *counted;
+  } else if (record.store != nullptr) {
+    flood = record.store->CheckFlood(message, match, ZonesOf(job.header));
   }
   if (rules.empty()) {  // the kill tables alone decide
     if (match.any()) {

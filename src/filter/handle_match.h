@@ -60,12 +60,23 @@ FatalStop HandleMatch(Host& host, const RunSettings& settings, const InboundHand
 // store (record.store) every echomail message is counted for the flood
 // rules; they remove a message no kill rule removes and no allow rule
 // keeps.  The fatal stops are HandleMatch's, and a kept message's report
-// line that cannot be written.  flood_key: the message's flood key when it
-// was made already (on the read-ahead's thread), else null.
+// line that cannot be written.  counted: what the flood rules decided when
+// the message was counted already (CountForFloodRules), else null.
 FatalStop DecideAndHandle(Host& host, const RunSettings& settings, const InboundHandover& inbound,
                           RunRecord& record, PacketJob& job, SpamArchive& archive, size_t k,
                           const PackedMessage& message, const MatchResult& match,
-                          const std::optional<FloodKey>* flood_key = nullptr);
+                          const std::optional<FloodRemoval>* counted = nullptr);
+
+// Counts a message for the flood rules by the key the read-ahead made for
+// it, and says whether they remove it (nothing without the run's store).
+std::optional<FloodRemoval> CountForFloodRules(RunRecord& record,
+                                               const std::optional<FloodKey>& key);
+
+// Whether DecideAndHandle has anything to do with a message the kill
+// tables did not hit and the flood rules (counted) keep: only address kill
+// rules could still remove it.  When not, the message need not be read.
+bool MayBeRemovedAfterAll(const RunSettings& settings, const MatchResult& match,
+                          const std::optional<FloodRemoval>& counted);
 
 // The rules that hit a message as its removal block names them, one text
 // each ("KILLFROM", "KLUDGEKILL \"line\"", "KILLADDR \"2:5020/*\" (line 3)"),

@@ -29,7 +29,9 @@ class StringInterner {
     return std::string_view(bytes_).substr(starts_[id], starts_[id + 1] - starts_[id]);
   }
   size_t size() const { return starts_.size() - 1; }
-  size_t memory() const { return bytes_.capacity() + 4 * starts_.capacity() + 4 * slots_.capacity(); }
+  size_t memory() const {
+    return bytes_.capacity() + 4 * starts_.capacity() + 4 * slots_.capacity();
+  }
   void Clear();
 
  private:

@@ -32,13 +32,12 @@ TEST(FloodBatch, GatheredEncodedAndReadBackTheSame) {
   EXPECT_TRUE(builder.empty());
   FloodBatch batch;
   ASSERT_TRUE(DecodeFloodBatch(encoded.origins, encoded.texts, encoded.counted, &batch));
-  const FloodBatch expected{
-      {{"2:5020/1234.5", "RU.SPAM", 2},
-       {"1:2/3", "RU.SPAM", 5},
-       {"1:2/3", std::string(300, 'L'), 0},
-       {"2:5020/1234.5", "SU.GENERAL", 1}},
-      {{2, 3}, {9, 0}, {0xFFFFFFFFFFFFFFFFull, 2}},
-      {0, 5, 0x8000000000000000ull}};
+  const FloodBatch expected{{{"2:5020/1234.5", "RU.SPAM", 2},
+                             {"1:2/3", "RU.SPAM", 5},
+                             {"1:2/3", std::string(300, 'L'), 0},
+                             {"2:5020/1234.5", "SU.GENERAL", 1}},
+                            {{2, 3}, {9, 0}, {0xFFFFFFFFFFFFFFFFull, 2}},
+                            {0, 5, 0x8000000000000000ull}};
   EXPECT_EQ(batch, expected);
   const EncodedFloodBatch again = EncodeFloodBatch(batch);
   EXPECT_EQ(again.origins, encoded.origins);
@@ -68,14 +67,41 @@ TEST(FloodBatch, DamagedRowsAreRefused) {
     std::string origins, texts, counted;
   };
   const Case cases[] = {
-      {"size past the end", "\x05" "1:2/3" "\x40" "AB" "\x01", "", ""},
-      {"varint over 64 bits", std::string("\x01" "A" "\x01" "B") + std::string(10, '\xFF') + "\x01",
+      {"size past the end",
+       "\x05"
+       "1:2/3"
+       "\x40"
+       "AB"
+       "\x01",
        "", ""},
-      {"count beyond the signed range", std::string("\x01" "A" "\x01" "B") +
-                                            std::string(9, '\xFF') + "\x01", "", ""},
-      {"text of an origin not there", "\x01" "A" "\x01" "B" "\x01", std::string(8, '\x07') + "\x01",
-       ""},
-      {"text without origin index", "\x01" "A" "\x01" "B" "\x01", std::string(8, '\x07'), ""},
+      {"varint over 64 bits",
+       std::string("\x01"
+                   "A"
+                   "\x01"
+                   "B") +
+           std::string(10, '\xFF') + "\x01",
+       "", ""},
+      {"count beyond the signed range",
+       std::string("\x01"
+                   "A"
+                   "\x01"
+                   "B") +
+           std::string(9, '\xFF') + "\x01",
+       "", ""},
+      {"text of an origin not there",
+       "\x01"
+       "A"
+       "\x01"
+       "B"
+       "\x01",
+       std::string(8, '\x07') + "\x01", ""},
+      {"text without origin index",
+       "\x01"
+       "A"
+       "\x01"
+       "B"
+       "\x01",
+       std::string(8, '\x07'), ""},
       {"identity cut short", "", "", std::string(12, '\x01')},
   };
   for (const Case& c : cases) {
