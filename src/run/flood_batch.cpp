@@ -110,7 +110,11 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded() {
   }
   out.counted.reserve(counted_.size() * 8);
   for (const uint64_t identity : counted_) PutFixed64(identity, &out.counted);
-  *this = FloodBatchBuilder();
+  // Emptied, its memory kept for the next batch.
+  origin_areas_.Clear();
+  counts_.clear();
+  texts_.clear();
+  counted_.clear();
   return out;
 }
 

@@ -75,7 +75,8 @@ class FloodBatchBuilder {
   }
 
   // What was gathered, encoded, each text (key, origin and area) and each
-  // identity once, in key order; the builder is empty afterwards.
+  // identity once, in key order; the builder is empty afterwards (and
+  // keeps its memory for the next batch).
   EncodedFloodBatch TakeEncoded();
   // The same, decoded.
   FloodBatch Take();

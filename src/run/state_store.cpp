@@ -382,7 +382,7 @@ Status StateStore::Failed(Status status) {
 
 Status StateStore::BeginBatch() {
   if (!writes()) return Status::Ok();
-  pending_.clear();
+  // pending_ holds nothing: the last batch was committed or dropped.
   wrote_in_batch_ = false;
   db_->SetBusyWait(0);  // another writer: fail at once
   Status status = db_->BeginWrite();
@@ -399,6 +399,14 @@ Status NoBatch(const std::string& path) {
 }
 
 }  // namespace
+
+bool StateStore::BatchEmpty() const {
+  if (wrote_in_batch_) return false;
+  for (const auto& [hour, builder] : pending_) {
+    if (!builder.empty()) return false;
+  }
+  return true;
+}
 
 Status StateStore::Builder(int64_t when, FloodBatchBuilder** builder) {
   *builder = nullptr;
@@ -430,8 +438,7 @@ Status StateStore::WritePending() {
     if (!it->second.empty()) status = WriteBatchRow(it->first, it->second.TakeEncoded());
   }
   if (!status.ok()) return Failed(std::move(status));
-  pending_.clear();
-  wrote_in_batch_ = true;
+  wrote_in_batch_ = true;  // the builders stay, empty, for the next rows
   return status;
 }
 

@@ -170,7 +170,7 @@ class StateStore {
   // Drops the open batch, if any.
   void AbandonBatch();
   // Nothing recorded in the open batch yet.
-  bool BatchEmpty() const { return pending_.empty() && !wrote_in_batch_; }
+  bool BatchEmpty() const;
 
   // Drops rows older than the retention, in a batch of its own.
   Status Prune(int64_t now);

@@ -1,5 +1,6 @@
 #include "support/string_interner.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace js {
@@ -50,9 +51,10 @@ void StringInterner::Grow() {
 }
 
 void StringInterner::Clear() {
+  // The memory stays for the next strings: fresh pages cost a fault each.
   bytes_.clear();
-  starts_.assign(1, 0);
-  slots_.clear();
+  starts_.resize(1);
+  std::fill(slots_.begin(), slots_.end(), 0);
 }
 
 }  // namespace js

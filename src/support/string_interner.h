@@ -32,6 +32,7 @@ class StringInterner {
   size_t memory() const {
     return bytes_.capacity() + 4 * starts_.capacity() + 4 * slots_.capacity();
   }
+  // Forgets every string; the memory is kept for the next ones.
   void Clear();
 
  private:
