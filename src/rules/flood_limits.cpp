@@ -86,21 +86,7 @@ int64_t FloodDecisions::LongestWindowHours() const {
   return longest;
 }
 
-std::optional<FloodRemoval> FloodDecisions::Decide(FloodHistory& history, std::string_view origin,
-                                                   std::string_view area,
-                                                   std::optional<uint64_t> fingerprint) {
-  if (area.empty()) return std::nullopt;
-  // Both rules count the message whatever the other decides.
-  std::optional<FloodRemoval> flood = CheckFloods(history, origin, area);
-  std::optional<FloodRemoval> cross_post;
-  if (fingerprint) cross_post = CheckCrossPost(history, origin, area, *fingerprint);
-  return flood ? flood : cross_post;
-}
-
-std::optional<FloodRemoval> FloodDecisions::CheckFloods(FloodHistory& history,
-                                                        std::string_view origin,
-                                                        std::string_view area) {
-  if (floods_.empty()) return std::nullopt;
+uint32_t FloodDecisions::OriginAreaId(std::string_view origin, std::string_view area) {
   key_.assign(origin).append(1, '\0').append(area);
   bool added = false;
   const uint32_t id = origin_areas_.Intern(key_, &added);
@@ -108,6 +94,26 @@ std::optional<FloodRemoval> FloodDecisions::CheckFloods(FloodHistory& history,
     this_run_.push_back(0);
     earlier_.insert(earlier_.end(), floods_.size(), -1);
   }
+  return id;
+}
+
+std::optional<FloodRemoval> FloodDecisions::Decide(FloodHistory& history, std::string_view origin,
+                                                   std::string_view area, uint32_t origin_area,
+                                                   std::optional<uint64_t> fingerprint) {
+  if (area.empty()) return std::nullopt;
+  // Both rules count the message whatever the other decides.
+  std::optional<FloodRemoval> flood = CheckFloods(history, origin, area, origin_area);
+  std::optional<FloodRemoval> cross_post;
+  if (fingerprint) cross_post = CheckCrossPost(history, origin, area, *fingerprint);
+  return flood ? flood : cross_post;
+}
+
+std::optional<FloodRemoval> FloodDecisions::CheckFloods(FloodHistory& history,
+                                                        std::string_view origin,
+                                                        std::string_view area,
+                                                        uint32_t origin_area) {
+  if (floods_.empty()) return std::nullopt;
+  const uint32_t id = origin_area;
   const int64_t this_run = ++this_run_[id];
   for (size_t i = 0; i < floods_.size(); ++i) {
     const FloodLimit& flood = floods_[i];

@@ -93,10 +93,21 @@ class FloodDecisions {
   // its evidence (0 without rules).
   int64_t LongestWindowHours() const;
 
+  // The run's number for an origin and area (0, 1, 2 ... in the order
+  // they are first asked about), for Decide and for whoever keeps counts
+  // beside these.
+  uint32_t OriginAreaId(std::string_view origin, std::string_view area);
+
   // Counts one message (from origin into area, with the text key, if any)
-  // and says whether the flood rules remove it.
+  // and says whether the flood rules remove it.  origin_area: what
+  // OriginAreaId gave for them.
   std::optional<FloodRemoval> Decide(FloodHistory& history, std::string_view origin,
-                                     std::string_view area, std::optional<uint64_t> fingerprint);
+                                     std::string_view area, uint32_t origin_area,
+                                     std::optional<uint64_t> fingerprint);
+  std::optional<FloodRemoval> Decide(FloodHistory& history, std::string_view origin,
+                                     std::string_view area, std::optional<uint64_t> fingerprint) {
+    return Decide(history, origin, area, OriginAreaId(origin, area), fingerprint);
+  }
 
  private:
   // A text's areas: one area's number, or kManyAreas and an index into
@@ -104,7 +115,7 @@ class FloodDecisions {
   static constexpr uint32_t kManyAreas = 0x80000000u;
 
   std::optional<FloodRemoval> CheckFloods(FloodHistory& history, std::string_view origin,
-                                          std::string_view area);
+                                          std::string_view area, uint32_t origin_area);
   std::optional<FloodRemoval> CheckCrossPost(FloodHistory& history, std::string_view origin,
                                              std::string_view area, uint64_t fingerprint);
 

@@ -71,6 +71,25 @@ uint32_t FloodBatchBuilder::IndexOf(std::string_view origin, std::string_view ar
   return index;
 }
 
+uint32_t FloodBatchBuilder::IndexOf(uint32_t origin_area, std::string_view origin,
+                                    std::string_view area) {
+  if (origin_area < by_number_.size() && by_number_[origin_area] != 0) {
+    return by_number_[origin_area] - 1;
+  }
+  const uint32_t index = IndexOf(origin, area);
+  if (origin_area >= by_number_.size()) by_number_.resize(size_t{origin_area} + 1, 0);
+  by_number_[origin_area] = index + 1;
+  numbers_.push_back(origin_area);
+  return index;
+}
+
+void FloodBatchBuilder::AddMessage(uint32_t origin_area, std::string_view origin,
+                                   std::string_view area, std::optional<uint64_t> fingerprint) {
+  const uint32_t index = IndexOf(origin_area, origin, area);
+  ++counts_[index];
+  if (fingerprint) texts_.push_back({*fingerprint, index});
+}
+
 void FloodBatchBuilder::AddOrigin(std::string_view origin, std::string_view area, int64_t count) {
   counts_[IndexOf(origin, area)] += count;
 }
@@ -112,6 +131,8 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded() {
   for (const uint64_t identity : counted_) PutFixed64(identity, &out.counted);
   // Emptied, its memory kept for the next batch.
   origin_areas_.Clear();
+  for (const uint32_t number : numbers_) by_number_[number] = 0;
+  numbers_.clear();
   counts_.clear();
   texts_.clear();
   counted_.clear();

@@ -65,13 +65,20 @@ class FloodBatchBuilder {
   // A message: counted for its origin and area, and its text (if any).
   void AddMessage(std::string_view origin, std::string_view area,
                   std::optional<uint64_t> fingerprint);
+  // The same for an origin and area the caller has numbered (densely from
+  // 0, one number per pair for as long as the builder lives): the names
+  // are looked up only at the pair's first message of a batch.
+  void AddMessage(uint32_t origin_area, std::string_view origin, std::string_view area,
+                  std::optional<uint64_t> fingerprint);
   void AddCounted(uint64_t identity) { counted_.push_back(identity); }
 
   bool empty() const { return counts_.empty() && counted_.empty(); }
   // About the memory held, in bytes.
   size_t bytes() const {
-    return origin_areas_.memory() + sizeof(int64_t) * counts_.capacity() +
-           sizeof(FloodBatch::Text) * texts_.capacity() + sizeof(uint64_t) * counted_.capacity();
+    return origin_areas_.memory() +
+           sizeof(uint32_t) * (by_number_.capacity() + numbers_.capacity()) +
+           sizeof(int64_t) * counts_.capacity() + sizeof(FloodBatch::Text) * texts_.capacity() +
+           sizeof(uint64_t) * counted_.capacity();
   }
 
   // What was gathered, encoded, each text (key, origin and area) and each
@@ -83,12 +90,15 @@ class FloodBatchBuilder {
 
  private:
   uint32_t IndexOf(std::string_view origin, std::string_view area);
+  uint32_t IndexOf(uint32_t origin_area, std::string_view origin, std::string_view area);
 
   StringInterner origin_areas_;  // origin '\0' area
   std::string key_;              // the origin '\0' area being added
   std::vector<int64_t> counts_;  // per origin and area
   std::vector<FloodBatch::Text> texts_;
   std::vector<uint64_t> counted_;
+  std::vector<uint32_t> by_number_;  // the caller's number: index + 1, 0 if not in the batch
+  std::vector<uint32_t> numbers_;    // the caller's numbers in the batch
 };
 
 EncodedFloodBatch EncodeFloodBatch(const FloodBatch& batch);

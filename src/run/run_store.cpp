@@ -85,7 +85,10 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& 
   // it is neither counted again nor removed, and its row is kept on.
   const bool counted = history_->Counted(key->identity);
   std::optional<FloodRemoval> removal;
-  if (!counted) removal = decisions_.Decide(*history_, key->origin, key->area, key->fingerprint);
+  const uint32_t origin_area = counted ? 0 : decisions_.OriginAreaId(key->origin, key->area);
+  if (!counted) {
+    removal = decisions_.Decide(*history_, key->origin, key->area, origin_area, key->fingerprint);
+  }
   if (!history_->failure().ok()) {
     Fail("not read", history_->failure());
     return std::nullopt;
@@ -93,7 +96,7 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& 
   // Read-only, the store takes these and keeps nothing.
   Status status = store_->RecordCounted(key->identity, now_);
   if (status.ok() && !counted) {
-    status = store_->RecordMessage(key->origin, key->area, key->fingerprint, now_);
+    status = store_->RecordMessage(origin_area, key->origin, key->area, key->fingerprint, now_);
   }
   if (!status.ok()) {
     Fail("not written", status);

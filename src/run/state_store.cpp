@@ -451,6 +451,16 @@ Status StateStore::RecordMessage(std::string_view origin, std::string_view area,
   return Recorded();
 }
 
+Status StateStore::RecordMessage(uint32_t origin_area, std::string_view origin,
+                                 std::string_view area, std::optional<uint64_t> fingerprint,
+                                 int64_t when) {
+  FloodBatchBuilder* builder = nullptr;
+  Status status = Builder(when, &builder);
+  if (!status.ok() || builder == nullptr) return status;
+  builder->AddMessage(origin_area, origin, area, fingerprint);
+  return Recorded();
+}
+
 Status StateStore::RecordOrigin(std::string_view origin, std::string_view area, int64_t count,
                                 int64_t when) {
   FloodBatchBuilder* builder = nullptr;

@@ -155,6 +155,10 @@ class StateStore {
   // area, and its text (if it has one) noted for the area.
   Status RecordMessage(std::string_view origin, std::string_view area,
                        std::optional<uint64_t> fingerprint, int64_t when);
+  // The same for an origin and area the caller has numbered (densely from
+  // 0, one number per pair for as long as the store is open).
+  Status RecordMessage(uint32_t origin_area, std::string_view origin, std::string_view area,
+                       std::optional<uint64_t> fingerprint, int64_t when);
   // The two halves of RecordMessage, for messages gathered first: `count`
   // messages from origin into area, and a text seen in area from origin.
   Status RecordOrigin(std::string_view origin, std::string_view area, int64_t count, int64_t when);

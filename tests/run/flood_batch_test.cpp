@@ -14,11 +14,12 @@ namespace {
 FloodBatchBuilder Gathered() {
   FloodBatchBuilder builder;
   builder.AddMessage("2:5020/1234.5", "RU.SPAM", 9);
-  builder.AddMessage("2:5020/1234.5", "RU.SPAM", 9);  // the same text again: one
+  // The same text again (one), the pair numbered by the caller this time.
+  builder.AddMessage(7, "2:5020/1234.5", "RU.SPAM", 9);
   builder.AddMessage("1:2/3", "RU.SPAM", std::nullopt);
   builder.AddOrigin("1:2/3", "RU.SPAM", 4);
   builder.AddText(0xFFFFFFFFFFFFFFFFull, "1:2/3", std::string(300, 'L'));  // a text alone
-  builder.AddMessage("2:5020/1234.5", "SU.GENERAL", 2);
+  builder.AddMessage(3, "2:5020/1234.5", "SU.GENERAL", 2);
   for (const uint64_t identity : {5ull, 0ull, 5ull, 0x8000000000000000ull}) {
     builder.AddCounted(identity);
   }
@@ -44,6 +45,14 @@ TEST(FloodBatch, GatheredEncodedAndReadBackTheSame) {
   EXPECT_EQ(again.texts, encoded.texts);
   EXPECT_EQ(again.counted, encoded.counted);
   EXPECT_EQ(Gathered().Take(), expected);
+
+  // Numbers stay the caller's from batch to batch; names are taken anew.
+  builder.AddMessage(3, "2:5020/1234.5", "SU.GENERAL", std::nullopt);
+  builder.AddMessage(7, "2:5020/1234.5", "RU.SPAM", std::nullopt);
+  builder.AddMessage(3, "2:5020/1234.5", "SU.GENERAL", std::nullopt);
+  EXPECT_EQ(
+      builder.Take(),
+      (FloodBatch{{{"2:5020/1234.5", "SU.GENERAL", 2}, {"2:5020/1234.5", "RU.SPAM", 1}}, {}, {}}));
 }
 
 TEST(FloodBatch, DamagedRowsAreRefused) {
