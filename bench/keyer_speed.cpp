@@ -1,8 +1,9 @@
 // Speed of the flood rules' per-message keys: the text key (TextKeyer::Key)
 // and the message identity (MessageIdentity), over a generated corpus of
 // echomail bodies in CP866, CP437 and UTF-8 (kludges, quoted lines, blank
-// lines, tearline, origin, SEEN-BY and PATH around text in the set's own
-// letters).  Prints MB/s of processor time per set and a check value of
+// lines, tearline, origin, SEEN-BY and PATH around text: Russian in CP866,
+// English with a few accented words in CP437, Russian, Latin, Greek, CJK
+// and emoji mixed in UTF-8).  Prints MB/s of processor time per set and a check value of
 // every key and identity: the same seed must give the same check value
 // before and after a change to either.
 //
@@ -40,9 +41,10 @@ const std::vector<std::u32string>& WordsOf(js::Charset set) {
       U"V.Everything", U"33600", U"bps", U"--", U"(с)", U"1999", U"г.", U"всё", U"ЖЁЛТЫЙ"};
   static const std::vector<std::u32string> western = {
       U"Hello", U"all", U"buy", U"cheap", U"widgets", U"now!", U"the", U"of", U"and", U"to",
-      U"Grüße", U"aus", U"Köln", U"Straße", U"café", U"naïve", U"façade", U"Ärger", U"Öl",
-      U"Übung", U"élève", U"señor", U"año", U"BBS", U"FidoNet", U"1:234/567", U"$19.95",
-      U"call", U"today.", U"(c)", U"1995", U"--"};
+      U"BBS", U"FidoNet", U"1:234/567", U"$19.95", U"call", U"today.", U"(c)", U"1995", U"--",
+      U"in", U"is", U"that", U"for", U"it", U"with", U"as", U"was", U"on", U"modem", U"USR",
+      U"Courier", U"V.34", U"sysop", U"node", U"point", U"echo", U"mail", U"FREQ", U"files",
+      U"Grüße", U"aus", U"Köln", U"café", U"señor"};
   static const std::vector<std::u32string> mixed = {
       U"Привет", U"всем", U"дёшево", U"ПРОДАМ", U"Grüße", U"Köln", U"Straße", U"café",
       U"naïve", U"Ελλάδα", U"ΑΘΗΝΑ", U"東京", U"€", U"😀", U"hello", U"world", U"buy",

@@ -1,5 +1,7 @@
 #include "rules/text_fingerprint.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -27,61 +29,159 @@ bool IsLineEnd(char c) {
 }
 
 // Lines a tosser or editor adds or changes, by their bytes; line: the
-// text from the line's start on (its first byte no line end).
+// text from the line's start on (its first byte no line end).  Most lines
+// are told apart by their first byte.
 bool IsControlLine(std::string_view line, bool first) {
-  if (line[0] == '\x01') return true;  // kludge
-  if (first && StartsWith(line, "AREA:")) return true;
-  if (StartsWith(line, "SEEN-BY:")) return true;
-  if (StartsWith(line, "---") && (line.size() == 3 || IsLineEnd(line[3]) || line[3] == ' ')) {
-    return true;
+  switch (line[0]) {
+    case '\x01':  // kludge
+      return true;
+    case 'A':
+      return first && StartsWith(line, "AREA:");
+    case 'S':
+      return StartsWith(line, "SEEN-BY:");
+    case '-':
+      return StartsWith(line, "---") &&
+             (line.size() == 3 || IsLineEnd(line[3]) || line[3] == ' ');
+    case ' ':
+      return StartsWith(line, " * Origin:");
+    default:
+      return false;
   }
-  return StartsWith(line, " * Origin:");
+}
+
+// Eight bytes at a time, as a little-endian word: byte k of the text is
+// bits 8k to 8k+7 on every machine.
+constexpr uint64_t kOnes = 0x0101'0101'0101'0101;
+constexpr uint64_t kHighs = 0x8080'8080'8080'8080;
+
+uint64_t LoadWord(const uint8_t* p) {
+  uint64_t w = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, p, sizeof w);
+  } else {
+    for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
+  }
+  return w;
+}
+
+void StoreWord(uint8_t* p, uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &w, sizeof w);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
+  }
+}
+
+// The high bit of every byte of w that equals b (bytes above the first
+// such byte may be marked too: only the lowest mark is exact).
+uint64_t FirstBytesEqual(uint64_t w, uint8_t b) {
+  const uint64_t x = w ^ (kOnes * b);
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// The high bit of exactly the bytes of w that equal b.
+uint64_t BytesEqual(uint64_t w, uint8_t b) {
+  const uint64_t x = w ^ (kOnes * b);
+  return ~(((x & ~kHighs) + ~kHighs) | x | ~kHighs);
 }
 
 size_t LineLength(std::string_view line) {
+  const auto* p = reinterpret_cast<const uint8_t*>(line.data());
   size_t n = 0;
+  for (; n + 8 <= line.size(); n += 8) {
+    const uint64_t w = LoadWord(p + n);
+    const uint64_t ends = FirstBytesEqual(w, '\r') | FirstBytesEqual(w, '\n');
+    if (ends != 0) return n + static_cast<size_t>(std::countr_zero(ends)) / 8;
+  }
   while (n < line.size() && !IsLineEnd(line[n])) ++n;
   return n;
 }
 
 }  // namespace
 
-// The kept text on its way into the digest: blanks collapsed, bytes
-// gathered in a small buffer and added a buffer at a time (the digest does
-// not depend on how its input is split).  Fold works on a copy of the
-// state in locals: its byte stores could otherwise alias the members.
+// The kept text on its way into the digest: every word written in folded
+// UTF-8 and followed by one space, the space after the last word left out
+// (blanks collapsed), gathered in a buffer and added a buffer at a time
+// (the digest does not depend on how its input is split).  The last byte
+// written stays in the buffer until the end, where it is dropped if it is
+// that last space.  Fold writes through a pointer of its own: its byte
+// stores could otherwise alias the members.
 class TextKeyer::Sink {
  public:
-  static constexpr size_t kRoom = 512;
-  // Room for one character (up to 4 bytes) and the blank before it.
-  static constexpr size_t kCharRoom = 5;
+  static constexpr size_t kRoom = 1024;
+  // What Fold writes at most between two checks of the room left: eight
+  // characters, each one store of up to 8 bytes of which it keeps at
+  // most 4, and the space after the line.
+  static constexpr size_t kStepRoom = 8 * 4 + 8;
 
-  void Drain() {
-    digest_.Add(buffer_, used_);
-    used_ = 0;
+  uint8_t* Start() { return buffer_ + used_; }
+  // Room for another step at out, draining the buffer if needed; where
+  // to write on.
+  uint8_t* Room(uint8_t* out) {
+    if (out <= buffer_ + (kRoom - kStepRoom)) return out;
+    used_ = static_cast<size_t>(out - buffer_);
+    digest_.Add(buffer_, used_ - 1);
+    buffer_[0] = buffer_[used_ - 1];
+    used_ = 1;
+    drained_ = true;
+    return buffer_ + used_;
   }
+  void Finish(uint8_t* out) { used_ = static_cast<size_t>(out - buffer_); }
+
   std::optional<uint64_t> Value() {
-    if (!any_) return std::nullopt;
-    Drain();
+    if (used_ > 0 && buffer_[used_ - 1] == ' ') --used_;
+    if (!drained_ && used_ == 0) return std::nullopt;
+    digest_.Add(buffer_, used_);
     return digest_.Value();
   }
 
+ private:
   Digest64 digest_{kSeed};
   uint8_t buffer_[kRoom];
   size_t used_ = 0;
-  bool pending_ = false, any_ = false;
+  bool drained_ = false;
 };
 
 TextKeyer::TextKeyer(const CharsetCodec& codec) : utf8_(codec.utf8()) {
   for (unsigned b = 0; b < 256; ++b) {
     if (utf8_ && b >= 0x80) break;  // read as sequences
+    const char32_t folded =
+        UnicodeUpper(utf8_ ? char32_t{b} : codec.CharOf(static_cast<uint8_t>(b)));
+    folded_[b] = folded;
     FoldedByte& entry = bytes_[b];
-    entry.folded = UnicodeUpper(utf8_ ? char32_t{b} : codec.CharOf(static_cast<uint8_t>(b)));
-    entry.blank = IsBlank(entry.folded);
+    entry.line_end = IsLineEnd(static_cast<char>(b));
+    entry.blank = IsBlank(folded);
+    if (entry.blank) {
+      entry.utf8[0] = ' ';
+      continue;
+    }
     std::string utf8;
-    AppendUtf8(entry.folded, &utf8);
-    entry.size = entry.blank ? 0 : static_cast<uint8_t>(utf8.size());
+    AppendUtf8(folded, &utf8);
+    entry.size = static_cast<uint8_t>(utf8.size());
     std::memcpy(entry.utf8, utf8.data(), utf8.size());
+  }
+  ascii_ = true;
+  for (unsigned b = 0x20; b < 0x80; ++b) {
+    const char32_t upper = b >= 'a' && b <= 'z' ? b - 0x20 : b;
+    const bool blank = b == ' ';
+    const FoldedByte& entry = bytes_[b];
+    if (entry.blank != blank || (!blank && (folded_[b] != upper || entry.size != 1))) {
+      ascii_ = false;
+    }
+  }
+  if (!utf8_) return;
+  pairs_.resize(30 * 64);
+  for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {
+    for (unsigned next = 0x80; next <= 0xBF; ++next) {
+      const char32_t folded = UnicodeUpper((lead & 0x1F) << 6 | (next & 0x3F));
+      FoldedPair& pair = pairs_[(lead - 0xC2) * 64 + (next - 0x80)];
+      std::string utf8;
+      AppendUtf8(folded, &utf8);
+      pair.blank = IsBlank(folded);
+      // Folding keeps a character's length (UnicodeUpper's contract).
+      if (pair.blank) pair.utf8[0] = ' ';
+      else std::memcpy(pair.utf8, utf8.data(), std::min<size_t>(utf8.size(), 2));
+    }
   }
 }
 
@@ -90,7 +190,7 @@ char32_t TextKeyer::NextFolded(std::string_view line, size_t* i) const {
   const uint8_t b = p[*i];
   if (!utf8_ || b < 0x80) {
     ++*i;
-    return bytes_[b].folded;
+    return folded_[b];
   }
   size_t used = 0;
   const char32_t c = DecodeUtf8(p + *i, line.size() - *i, &used);
@@ -118,89 +218,97 @@ bool TextKeyer::Quoted(std::string_view line) const {
   return false;
 }
 
+// Each word is written folded and followed by a space; a blank after a
+// blank, or at the line's start, writes nothing (text_ says whether the
+// last character read was text).  Eight-bit sets go byte by byte through
+// the table; UTF-8 through it for ASCII bytes, through pairs_ for two-byte
+// sequences and by decoding for the rest.  Where eight bytes in a row are
+// printable ASCII with no blank run among them (English text, mostly), they
+// are written at once, upper-cased in a word.
+template <bool kUtf8>
 size_t TextKeyer::Fold(std::string_view line, Sink& sink) const {
   const auto* p = reinterpret_cast<const uint8_t*>(line.data());
-  uint8_t* const buffer = sink.buffer_;
-  size_t used = sink.used_;
-  bool pending = sink.pending_, any = sink.any_;
-  // Puts the n bytes at bytes (4 readable), after a blank when one is due.
-  const auto put = [&](const void* bytes, size_t n) {
-    if (used + Sink::kCharRoom > Sink::kRoom) {
-      sink.used_ = used;
-      sink.Drain();
-      used = 0;
-    }
-    buffer[used] = ' ';
-    used += pending;
-    pending = false;
-    any = true;
-    std::memcpy(buffer + used, bytes, 4);
-    used += n;
-  };
-  // A byte of the table, without a branch on its kind: a blank writes
-  // nothing and leaves one due once there is text; anything else writes the
-  // blank due (if any) and itself.
-  const auto put_byte = [&](uint8_t b) {
-    const FoldedByte& entry = bytes_[b];
-    if (used + Sink::kCharRoom > Sink::kRoom) {
-      sink.used_ = used;
-      sink.Drain();
-      used = 0;
-    }
-    buffer[used] = ' ';
-    used += pending & !entry.blank;
-    std::memcpy(buffer + used, entry.utf8, 4);
-    used += entry.size;
-    any |= !entry.blank;
-    pending = entry.blank & any;
-  };
+  const size_t n = line.size();
+  uint8_t* out = sink.Start();
+  bool text = false;
   size_t i = 0;
-  if (!utf8_) {
-    for (; i < line.size() && !IsLineEnd(static_cast<char>(p[i])); ++i) put_byte(p[i]);
-    sink.used_ = used;
-    sink.pending_ = any;  // the line end
-    sink.any_ = any;
-    return i;
-  }
-  while (i < line.size()) {
-    const uint8_t b = p[i];
-    if (b < 0x80) {
-      if (IsLineEnd(static_cast<char>(b))) break;
-      put_byte(b);
-      ++i;
-      continue;
-    }
-    size_t used_bytes = 0;
-    const char32_t c = DecodeUtf8(p + i, line.size() - i, &used_bytes);
-    const char32_t folded = UnicodeUpper(c);
-    char utf8[4] = {};
-    if (IsBlank(folded)) {
-      pending = any;
-    } else if (folded == c) {
-      // Invalid bytes stand for themselves, and a character its own
-      // upper case is written as it came.
-      std::memcpy(utf8, p + i, used_bytes);
-      put(utf8, used_bytes);
-    } else {
-      const size_t n = Utf8Length(folded);
-      if (n == 1) {
-        utf8[0] = static_cast<char>(folded);
-      } else {
-        utf8[0] = static_cast<char>((n == 2   ? 0xC0
-                                     : n == 3 ? 0xE0
-                                              : 0xF0) |
-                                    folded >> (6 * (n - 1)));
-        for (size_t k = 1; k < n; ++k) {
-          utf8[k] = static_cast<char>(0x80 | (folded >> (6 * (n - 1 - k)) & 0x3F));
+  for (;;) {
+    out = sink.Room(out);
+    if (ascii_ && i + 8 <= n) {
+      const uint64_t w = LoadWord(p + i);
+      // No byte below 0x20 (line ends, tabs) or above 0x7F.
+      if (((w | (w - kOnes * 0x20)) & kHighs) == 0) {
+        const uint64_t spaces = BytesEqual(w, ' ');
+        if ((spaces & (spaces << 8)) == 0 && (text || (spaces & 0x80) == 0)) {
+          // Every space follows text: all eight bytes are written.
+          const uint64_t lower = (w + kOnes * (0x80 - 'a')) & ~(w + kOnes * (0x80 - 'z' - 1)) & kHighs;
+          StoreWord(out, w ^ (lower >> 2));
+          out += 8;
+          i += 8;
+          text = (spaces >> 63) == 0;
+          continue;
         }
       }
-      put(utf8, n);
     }
-    i += used_bytes;
+    // Up to eight characters one at a time.
+    const size_t stop = std::min(n, i + 8);
+    if (i == stop) break;
+    bool ended = false;
+    while (i < stop) {
+      const uint8_t b = p[i];
+      if (!kUtf8 || b < 0x80) {
+        const FoldedByte& entry = bytes_[b];
+        if (entry.line_end) {
+          ended = true;
+          break;
+        }
+        std::memcpy(out, entry.utf8, 4);
+        out += entry.size + (entry.blank & text);
+        text = !entry.blank;
+        ++i;
+        continue;
+      }
+      if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+        const FoldedPair& pair = pairs_[(b - 0xC2) * 64 + (p[i + 1] - 0x80)];
+        std::memcpy(out, pair.utf8, 2);
+        out += pair.blank ? text : 2;
+        text = !pair.blank;
+        i += 2;
+        continue;
+      }
+      size_t used = 0;
+      const char32_t c = DecodeUtf8(p + i, n - i, &used);
+      const char32_t folded = UnicodeUpper(c);
+      if (IsBlank(folded)) {
+        *out = ' ';
+        out += text;
+        text = false;
+      } else if (folded == c) {
+        // Invalid bytes stand for themselves, and a character its own
+        // upper case is written as it came.
+        std::memcpy(out, p + i, used);
+        out += used;
+        text = true;
+      } else {
+        const size_t length = Utf8Length(folded);
+        out[0] = static_cast<uint8_t>((length == 2   ? 0xC0
+                                       : length == 3 ? 0xE0
+                                                     : 0xF0) |
+                                      folded >> (6 * (length - 1)));
+        for (size_t k = 1; k < length; ++k) {
+          out[k] = static_cast<uint8_t>(0x80 | (folded >> (6 * (length - 1 - k)) & 0x3F));
+        }
+        out += length;
+        text = true;
+      }
+      i += used;
+    }
+    if (ended) break;
   }
-  sink.used_ = used;
-  sink.pending_ = any;  // the line end
-  sink.any_ = any;
+  // The line end is a blank.
+  *out = ' ';
+  out += text;
+  sink.Finish(out);
   return i;
 }
 
@@ -220,8 +328,13 @@ std::optional<uint64_t> TextKeyer::Key(std::string_view body) const {
     }
     const bool first_line = first;
     first = false;
-    const bool dropped = IsControlLine(line, first_line) || Quoted(line);
-    start += (dropped ? LineLength(line) : Fold(line, sink)) + 1;
+    size_t length = 0;
+    if (IsControlLine(line, first_line) || Quoted(line)) {
+      length = LineLength(line);
+    } else {
+      length = utf8_ ? Fold<true>(line, sink) : Fold<false>(line, sink);
+    }
+    start += length + 1;
   }
   return sink.Value();
 }

@@ -24,14 +24,16 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "support/charset.h"
 
 namespace js {
 
 // Keys the texts of one character set.  Made once per set (it holds a
-// table of the set's 256 bytes); Key reads a body in one pass, hashing as
-// it goes, and allocates nothing.  Safe to share between threads.
+// table of the set's 256 bytes, and for UTF-8 one of its two-byte
+// sequences); Key reads a body in one pass, hashing as it goes, and
+// allocates nothing.  Safe to share between threads.
 class TextKeyer {
  public:
   explicit TextKeyer(const CharsetCodec& codec);
@@ -45,13 +47,18 @@ class TextKeyer {
 
  private:
   // One byte of the set (every byte of an eight-bit set; the ASCII bytes
-  // of UTF-8): its character folded, and that character in UTF-8 (size 0
-  // for a blank, which is never written as itself).
+  // of UTF-8) as Fold writes it: its folded character in UTF-8 (at most
+  // three bytes), or a blank written as one space.
   struct FoldedByte {
-    char32_t folded = 0;
-    bool blank = false;
-    uint8_t size = 0;
     char utf8[4] = {};
+    uint8_t size = 0;  // bytes of utf8; 0 for a blank
+    bool blank = false;
+    bool line_end = false;  // CR or LF
+  };
+  // A valid two-byte UTF-8 sequence, folded: again two bytes, or a blank.
+  struct FoldedPair {
+    char utf8[2] = {};
+    bool blank = false;
   };
   class Sink;
 
@@ -61,10 +68,18 @@ class TextKeyer {
   char32_t NextFolded(std::string_view line, size_t* i) const;
   bool Quoted(std::string_view line) const;
   // Puts the line into sink; its length.
+  template <bool kUtf8>
   size_t Fold(std::string_view line, Sink& sink) const;
 
   bool utf8_ = false;
+  // Every byte 0x20 to 0x7F is itself folded to ASCII upper case, one
+  // byte, and only the space among them a blank: Fold may take eight of
+  // them at a time.
+  bool ascii_ = false;
+  std::array<char32_t, 256> folded_{};  // each byte's folded character
   std::array<FoldedByte, 256> bytes_{};
+  // UTF-8: lead byte 0xC2 to 0xDF, then the continuation byte, 64 each.
+  std::vector<FoldedPair> pairs_;
 };
 
 // TextKeyer(codec).Key(body), for a single body.
