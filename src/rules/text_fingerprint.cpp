@@ -109,10 +109,10 @@ size_t LineLength(std::string_view line) {
 class TextKeyer::Sink {
  public:
   static constexpr size_t kRoom = 1024;
-  // What Fold writes at most between two checks of the room left: eight
-  // characters, each one store of up to 8 bytes of which it keeps at
-  // most 4, and the space after the line.
-  static constexpr size_t kStepRoom = 8 * 4 + 8;
+  // What Fold touches at most between two checks of the room left: eight
+  // characters, each one store of 8 bytes of which it keeps at most 4,
+  // and the space after the line.
+  static constexpr size_t kStepRoom = 8 * 4 + 8 + 8;
 
   uint8_t* Start() { return buffer_ + used_; }
   // Room for another step at out, draining the buffer if needed; where
@@ -142,53 +142,62 @@ class TextKeyer::Sink {
   bool drained_ = false;
 };
 
+namespace {
+
+constexpr uint64_t kSizeShift = 32;
+constexpr uint64_t kBlankBit = uint64_t{1} << 40;
+constexpr uint64_t kLineEndBit = uint64_t{1} << 41;
+constexpr uint64_t kAfterTextShift = 48;
+
+// The code (see Code) of a character as Fold writes it, folded.
+uint64_t CodeOf(char32_t folded) {
+  if (IsBlank(folded)) return ' ' | kBlankBit | uint64_t{1} << kAfterTextShift;
+  std::string utf8;
+  AppendUtf8(folded, &utf8);
+  uint64_t code = uint64_t{utf8.size()} << kSizeShift | uint64_t{utf8.size()} << kAfterTextShift;
+  for (size_t k = 0; k < utf8.size(); ++k) code |= uint64_t{static_cast<uint8_t>(utf8[k])} << 8 * k;
+  return code;
+}
+
+}  // namespace
+
 TextKeyer::TextKeyer(const CharsetCodec& codec) : utf8_(codec.utf8()) {
   for (unsigned b = 0; b < 256; ++b) {
     if (utf8_ && b >= 0x80) break;  // read as sequences
-    const char32_t folded =
-        UnicodeUpper(utf8_ ? char32_t{b} : codec.CharOf(static_cast<uint8_t>(b)));
-    folded_[b] = folded;
-    FoldedByte& entry = bytes_[b];
-    entry.line_end = IsLineEnd(static_cast<char>(b));
-    entry.blank = IsBlank(folded);
-    if (entry.blank) {
-      entry.utf8[0] = ' ';
-      continue;
-    }
-    std::string utf8;
-    AppendUtf8(folded, &utf8);
-    entry.size = static_cast<uint8_t>(utf8.size());
-    std::memcpy(entry.utf8, utf8.data(), utf8.size());
+    folded_[b] = UnicodeUpper(utf8_ ? char32_t{b} : codec.CharOf(static_cast<uint8_t>(b)));
+    bytes_[b] = CodeOf(folded_[b]) | (IsLineEnd(static_cast<char>(b)) ? kLineEndBit : 0);
   }
   ascii_ = true;
   for (unsigned b = 0x20; b < 0x80; ++b) {
-    const char32_t upper = b >= 'a' && b <= 'z' ? b - 0x20 : b;
-    const bool blank = b == ' ';
-    const FoldedByte& entry = bytes_[b];
-    if (entry.blank != blank || (!blank && (folded_[b] != upper || entry.size != 1))) {
-      ascii_ = false;
-    }
+    const uint64_t upper = b >= 'a' && b <= 'z' ? b - 0x20 : b;
+    if (bytes_[b] != CodeOf(b == ' ' ? U' ' : static_cast<char32_t>(upper))) ascii_ = false;
+  }
+  std::array<uint8_t, 3> blanks{};
+  size_t count = 0;
+  for (unsigned b = 0; b < (utf8_ ? 0x80 : 0x100) && count <= blanks.size(); ++b) {
+    if ((bytes_[b] & kBlankBit) == 0) continue;
+    if (count < blanks.size()) blanks[count] = static_cast<uint8_t>(b);
+    ++count;
+  }
+  if (count > 0 && count <= blanks.size()) {
+    for (size_t k = count; k < blanks.size(); ++k) blanks[k] = blanks[0];
+    blanks_ = blanks;
   }
   if (!utf8_) return;
   pairs_.resize(30 * 64);
   for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {
     for (unsigned next = 0x80; next <= 0xBF; ++next) {
-      const char32_t folded = UnicodeUpper((lead & 0x1F) << 6 | (next & 0x3F));
-      FoldedPair& pair = pairs_[(lead - 0xC2) * 64 + (next - 0x80)];
-      std::string utf8;
-      AppendUtf8(folded, &utf8);
-      pair.blank = IsBlank(folded);
-      // Folding keeps a character's length (UnicodeUpper's contract).
-      if (pair.blank) pair.utf8[0] = ' ';
-      else std::memcpy(pair.utf8, utf8.data(), std::min<size_t>(utf8.size(), 2));
+      pairs_[(lead - 0xC2) * 64 + (next - 0x80)] =
+          CodeOf(UnicodeUpper((lead & 0x1F) << 6 | (next & 0x3F)));
     }
   }
 }
 
-char32_t TextKeyer::NextFolded(std::string_view line, size_t* i) const {
+template <bool kUtf8>
+inline char32_t TextKeyer::NextFolded(std::string_view line, size_t* i) const {
   const auto* p = reinterpret_cast<const uint8_t*>(line.data());
   const uint8_t b = p[*i];
-  if (!utf8_ || b < 0x80) {
+  if (!kUtf8 || b < 0x80) {
     ++*i;
     return folded_[b];
   }
@@ -198,6 +207,7 @@ char32_t TextKeyer::NextFolded(std::string_view line, size_t* i) const {
   return UnicodeUpper(c);
 }
 
+template <bool kUtf8>
 bool TextKeyer::Quoted(std::string_view line) const {
   // IsQuotedLine, reading only the characters it looks at.
   // The line ends at its first line end.
@@ -208,44 +218,73 @@ bool TextKeyer::Quoted(std::string_view line) const {
   char32_t c = 0;
   do {
     if (ended(i)) return false;
-    c = NextFolded(line, &i);
+    c = NextFolded<kUtf8>(line, &i);
   } while (IsBlank(c));
   for (size_t initials = 0; initials <= kMaxInitials; ++initials) {
     if (c == U'>') return true;
     if (IsBlank(c) || c == U'<' || ended(i)) return false;
-    c = NextFolded(line, &i);
+    c = NextFolded<kUtf8>(line, &i);
   }
   return false;
 }
 
 // Each word is written folded and followed by a space; a blank after a
-// blank, or at the line's start, writes nothing (text_ says whether the
+// blank, or at the line's start, writes nothing (text says whether the
 // last character read was text).  Eight-bit sets go byte by byte through
 // the table; UTF-8 through it for ASCII bytes, through pairs_ for two-byte
 // sequences and by decoding for the rest.  Where eight bytes in a row are
 // printable ASCII with no blank run among them (English text, mostly), they
-// are written at once, upper-cased in a word.
+// are written at once, upper-cased in a word; where they hold no line end
+// (and, in UTF-8, only ASCII), they go through the table without a check
+// between them.
 template <bool kUtf8>
 size_t TextKeyer::Fold(std::string_view line, Sink& sink) const {
   const auto* p = reinterpret_cast<const uint8_t*>(line.data());
   const size_t n = line.size();
   uint8_t* out = sink.Start();
-  bool text = false;
+  uint64_t text = 0;  // 1 after text
+  // Writes a character's code: one store of eight bytes, of which it keeps
+  // its own.
+  const auto put = [&out, &text](uint64_t code) {
+    StoreWord(out, code);
+    const uint64_t blank = code >> 40 & 1;
+    out += (code >> kSizeShift & 0xFF) + (blank & text);
+    text = blank ^ 1;
+  };
   size_t i = 0;
   for (;;) {
     out = sink.Room(out);
-    if (ascii_ && i + 8 <= n) {
+    if (i + 8 <= n) {
       const uint64_t w = LoadWord(p + i);
       // No byte below 0x20 (line ends, tabs) or above 0x7F.
-      if (((w | (w - kOnes * 0x20)) & kHighs) == 0) {
+      if (ascii_ && ((w | (w - kOnes * 0x20)) & kHighs) == 0) {
         const uint64_t spaces = BytesEqual(w, ' ');
-        if ((spaces & (spaces << 8)) == 0 && (text || (spaces & 0x80) == 0)) {
+        if ((spaces & (spaces << 8)) == 0 && (text != 0 || (spaces & 0x80) == 0)) {
           // Every space follows text: all eight bytes are written.
-          const uint64_t lower = (w + kOnes * (0x80 - 'a')) & ~(w + kOnes * (0x80 - 'z' - 1)) & kHighs;
+          const uint64_t lower =
+              (w + kOnes * (0x80 - 'a')) & ~(w + kOnes * (0x80 - 'z' - 1)) & kHighs;
           StoreWord(out, w ^ (lower >> 2));
           out += 8;
           i += 8;
-          text = (spaces >> 63) == 0;
+          text = (spaces >> 63) ^ 1;
+          continue;
+        }
+      }
+      if (blanks_ && (!kUtf8 || (w & kHighs) == 0) &&
+          (FirstBytesEqual(w, '\r') | FirstBytesEqual(w, '\n')) == 0) {
+        const std::array<uint8_t, 3>& blanks = *blanks_;
+        const uint64_t blank = BytesEqual(w, blanks[0]) | BytesEqual(w, blanks[1]) |
+                               BytesEqual(w, blanks[2]);
+        if ((blank & (blank << 8)) == 0 && (text != 0 || (blank & 0x80) == 0)) {
+          // Every blank follows text: each byte writes its own.
+#pragma GCC unroll 8
+          for (int k = 0; k < 8; ++k) {
+            const uint64_t code = bytes_[w >> 8 * k & 0xFF];
+            StoreWord(out, code);
+            out += code >> kAfterTextShift & 0xFF;
+          }
+          i += 8;
+          text = (blank >> 63) ^ 1;
           continue;
         }
       }
@@ -257,49 +296,31 @@ size_t TextKeyer::Fold(std::string_view line, Sink& sink) const {
     while (i < stop) {
       const uint8_t b = p[i];
       if (!kUtf8 || b < 0x80) {
-        const FoldedByte& entry = bytes_[b];
-        if (entry.line_end) {
+        const uint64_t code = bytes_[b];
+        if (code & kLineEndBit) {
           ended = true;
           break;
         }
-        std::memcpy(out, entry.utf8, 4);
-        out += entry.size + (entry.blank & text);
-        text = !entry.blank;
+        put(code);
         ++i;
         continue;
       }
       if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-        const FoldedPair& pair = pairs_[(b - 0xC2) * 64 + (p[i + 1] - 0x80)];
-        std::memcpy(out, pair.utf8, 2);
-        out += pair.blank ? text : 2;
-        text = !pair.blank;
+        put(pairs_[(b - 0xC2) * 64 + (p[i + 1] - 0x80)]);
         i += 2;
         continue;
       }
       size_t used = 0;
       const char32_t c = DecodeUtf8(p + i, n - i, &used);
       const char32_t folded = UnicodeUpper(c);
-      if (IsBlank(folded)) {
-        *out = ' ';
-        out += text;
-        text = false;
-      } else if (folded == c) {
+      if (folded == c && !IsBlank(c)) {
         // Invalid bytes stand for themselves, and a character its own
         // upper case is written as it came.
-        std::memcpy(out, p + i, used);
+        for (size_t k = 0; k < used; ++k) out[k] = p[i + k];
         out += used;
-        text = true;
+        text = 1;
       } else {
-        const size_t length = Utf8Length(folded);
-        out[0] = static_cast<uint8_t>((length == 2   ? 0xC0
-                                       : length == 3 ? 0xE0
-                                                     : 0xF0) |
-                                      folded >> (6 * (length - 1)));
-        for (size_t k = 1; k < length; ++k) {
-          out[k] = static_cast<uint8_t>(0x80 | (folded >> (6 * (length - 1 - k)) & 0x3F));
-        }
-        out += length;
-        text = true;
+        put(CodeOf(folded));
       }
       i += used;
     }
@@ -329,7 +350,7 @@ std::optional<uint64_t> TextKeyer::Key(std::string_view body) const {
     const bool first_line = first;
     first = false;
     size_t length = 0;
-    if (IsControlLine(line, first_line) || Quoted(line)) {
+    if (IsControlLine(line, first_line) || (utf8_ ? Quoted<true>(line) : Quoted<false>(line))) {
       length = LineLength(line);
     } else {
       length = utf8_ ? Fold<true>(line, sink) : Fold<false>(line, sink);

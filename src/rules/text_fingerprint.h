@@ -46,26 +46,21 @@ class TextKeyer {
   std::optional<uint64_t> Key(std::string_view body) const;
 
  private:
-  // One byte of the set (every byte of an eight-bit set; the ASCII bytes
-  // of UTF-8) as Fold writes it: its folded character in UTF-8 (at most
-  // three bytes), or a blank written as one space.
-  struct FoldedByte {
-    char utf8[4] = {};
-    uint8_t size = 0;  // bytes of utf8; 0 for a blank
-    bool blank = false;
-    bool line_end = false;  // CR or LF
-  };
-  // A valid two-byte UTF-8 sequence, folded: again two bytes, or a blank.
-  struct FoldedPair {
-    char utf8[2] = {};
-    bool blank = false;
-  };
+  // How Fold writes one byte of the set (every byte of an eight-bit set;
+  // the ASCII bytes of UTF-8) or one valid two-byte UTF-8 sequence: the
+  // folded character's UTF-8 bytes (bits 0 to 31, the first lowest; one
+  // space for a blank), their count (bits 32 to 39; 0 for a blank), bits
+  // for a blank (40) and a line end (41), and the bytes it writes where it
+  // follows text (bits 48 to 55: its count, 1 for a blank).
+  using Code = uint64_t;
   class Sink;
 
   // line: the body from a line's start on; the line ends at its first
   // CR or LF.
   // The folded character at line[*i], *i moved past it.
+  template <bool kUtf8>
   char32_t NextFolded(std::string_view line, size_t* i) const;
+  template <bool kUtf8>
   bool Quoted(std::string_view line) const;
   // Puts the line into sink; its length.
   template <bool kUtf8>
@@ -76,10 +71,16 @@ class TextKeyer {
   // byte, and only the space among them a blank: Fold may take eight of
   // them at a time.
   bool ascii_ = false;
+  // The bytes that are blanks (of UTF-8: the ASCII ones), repeated to fill
+  // three, where they are at most three: Fold may then take eight bytes
+  // with no blank run among them through the table without a check
+  // between them.
+  std::optional<std::array<uint8_t, 3>> blanks_;
   std::array<char32_t, 256> folded_{};  // each byte's folded character
-  std::array<FoldedByte, 256> bytes_{};
-  // UTF-8: lead byte 0xC2 to 0xDF, then the continuation byte, 64 each.
-  std::vector<FoldedPair> pairs_;
+  std::array<Code, 256> bytes_{};
+  // UTF-8: lead byte 0xC2 to 0xDF, then the continuation byte, 64 each;
+  // folding keeps a character's length, so each is again two bytes.
+  std::vector<Code> pairs_;
 };
 
 // TextKeyer(codec).Key(body), for a single body.
