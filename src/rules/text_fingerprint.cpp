@@ -172,6 +172,10 @@ TextKeyer::TextKeyer(const CharsetCodec& codec) : utf8_(codec.utf8()) {
     const uint64_t upper = b >= 'a' && b <= 'z' ? b - 0x20 : b;
     if (bytes_[b] != CodeOf(b == ' ' ? U' ' : static_cast<char32_t>(upper))) ascii_ = false;
   }
+  gt_only_ = true;
+  for (unsigned b = 0; b < (utf8_ ? 0x80 : 0x100); ++b) {
+    if ((folded_[b] == U'>') != (b == '>')) gt_only_ = false;
+  }
   std::array<uint8_t, 3> blanks{};
   size_t count = 0;
   for (unsigned b = 0; b < (utf8_ ? 0x80 : 0x100) && count <= blanks.size(); ++b) {
@@ -211,6 +215,17 @@ template <bool kUtf8>
 bool TextKeyer::Quoted(std::string_view line) const {
   // IsQuotedLine, reading only the characters it looks at.
   // The line ends at its first line end.
+  if (line.size() >= 8) {
+    // Most lines: one-byte characters, no blank first and no '>' among
+    // the first six, which hold the initials and the '>' of a quote.
+    constexpr uint64_t kFirstSix = 0x0000'8080'8080'8080;
+    const auto* p = reinterpret_cast<const uint8_t*>(line.data());
+    const uint64_t w = LoadWord(p);
+    if (gt_only_ && (!kUtf8 || (w & kFirstSix) == 0) && !IsBlank(folded_[p[0]]) &&
+        (FirstBytesEqual(w, '>') & kFirstSix) == 0) {
+      return false;
+    }
+  }
   const auto ended = [&line](size_t i) {
     return i == line.size() || IsLineEnd(line[i]);
   };

@@ -71,6 +71,8 @@ class TextKeyer {
   // byte, and only the space among them a blank: Fold may take eight of
   // them at a time.
   bool ascii_ = false;
+  // Only the byte '>' is read as '>' (for the quote check).
+  bool gt_only_ = false;
   // The bytes that are blanks (of UTF-8: the ASCII ones), repeated to fill
   // three, where they are at most three: Fold may then take eight bytes
   // with no blank run among them through the table without a check
