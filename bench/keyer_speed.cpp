@@ -35,21 +35,26 @@ double CpuSeconds() {
 // Words of each set's mail, mixed case, with the set's own letters.
 const std::vector<std::u32string>& WordsOf(js::Charset set) {
   static const std::vector<std::u32string> russian = {
-      U"Привет", U"всем", U"купите", U"слона", U"дёшево", U"ПРОДАМ", U"модем", U"на",
-      U"скорости", U"и", U"в", U"не", U"что", U"это", U"сообщение", U"эхоконференции",
-      U"Фидонет", U"узел", U"поинт", U"Москва", U"2:5020/1234.5", U"USR", U"Courier",
-      U"V.Everything", U"33600", U"bps", U"--", U"(с)", U"1999", U"г.", U"всё", U"ЖЁЛТЫЙ"};
+      U"Привет",        U"всем",   U"купите",    U"слона",
+      U"дёшево",        U"ПРОДАМ", U"модем",     U"на",
+      U"скорости",      U"и",      U"в",         U"не",
+      U"что",           U"это",    U"сообщение", U"эхоконференции",
+      U"Фидонет",       U"узел",   U"поинт",     U"Москва",
+      U"2:5020/1234.5", U"USR",    U"Courier",   U"V.Everything",
+      U"33600",         U"bps",    U"--",        U"(с)",
+      U"1999",          U"г.",     U"всё",       U"ЖЁЛТЫЙ"};
   static const std::vector<std::u32string> western = {
-      U"Hello", U"all", U"buy", U"cheap", U"widgets", U"now!", U"the", U"of", U"and", U"to",
-      U"BBS", U"FidoNet", U"1:234/567", U"$19.95", U"call", U"today.", U"(c)", U"1995", U"--",
-      U"in", U"is", U"that", U"for", U"it", U"with", U"as", U"was", U"on", U"modem", U"USR",
-      U"Courier", U"V.34", U"sysop", U"node", U"point", U"echo", U"mail", U"FREQ", U"files",
-      U"Grüße", U"aus", U"Köln", U"café", U"señor"};
+      U"Hello", U"all",  U"buy",   U"cheap",   U"widgets",   U"now!",   U"the",     U"of",
+      U"and",   U"to",   U"BBS",   U"FidoNet", U"1:234/567", U"$19.95", U"call",    U"today.",
+      U"(c)",   U"1995", U"--",    U"in",      U"is",        U"that",   U"for",     U"it",
+      U"with",  U"as",   U"was",   U"on",      U"modem",     U"USR",    U"Courier", U"V.34",
+      U"sysop", U"node", U"point", U"echo",    U"mail",      U"FREQ",   U"files",   U"Grüße",
+      U"aus",   U"Köln", U"café",  U"señor"};
   static const std::vector<std::u32string> mixed = {
-      U"Привет", U"всем", U"дёшево", U"ПРОДАМ", U"Grüße", U"Köln", U"Straße", U"café",
-      U"naïve", U"Ελλάδα", U"ΑΘΗΝΑ", U"東京", U"€", U"😀", U"hello", U"world", U"buy",
-      U"cheap", U"widgets", U"now!", U"the", U"and", U"FidoNet", U"2:5020/1234.5",
-      U"UTF-8", U"today.", U"über", U"ñ", U"(c)", U"2026", U"--", U"Ω"};
+      U"Привет", U"всем",   U"дёшево",  U"ПРОДАМ", U"Grüße", U"Köln", U"Straße",  U"café",
+      U"naïve",  U"Ελλάδα", U"ΑΘΗΝΑ",   U"東京",   U"€",     U"😀",    U"hello",   U"world",
+      U"buy",    U"cheap",  U"widgets", U"now!",   U"the",   U"and",  U"FidoNet", U"2:5020/1234.5",
+      U"UTF-8",  U"today.", U"über",    U"ñ",      U"(c)",   U"2026", U"--",      U"Ω"};
   return set == js::Charset::kCp866 ? russian : set == js::Charset::kCp437 ? western : mixed;
 }
 

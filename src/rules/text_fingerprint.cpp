@@ -40,8 +40,7 @@ bool IsControlLine(std::string_view line, bool first) {
     case 'S':
       return StartsWith(line, "SEEN-BY:");
     case '-':
-      return StartsWith(line, "---") &&
-             (line.size() == 3 || IsLineEnd(line[3]) || line[3] == ' ');
+      return StartsWith(line, "---") && (line.size() == 3 || IsLineEnd(line[3]) || line[3] == ' ');
     case ' ':
       return StartsWith(line, " * Origin:");
     default:
@@ -288,8 +287,8 @@ size_t TextKeyer::Fold(std::string_view line, Sink& sink) const {
       if (blanks_ && (!kUtf8 || (w & kHighs) == 0) &&
           (FirstBytesEqual(w, '\r') | FirstBytesEqual(w, '\n')) == 0) {
         const std::array<uint8_t, 3>& blanks = *blanks_;
-        const uint64_t blank = BytesEqual(w, blanks[0]) | BytesEqual(w, blanks[1]) |
-                               BytesEqual(w, blanks[2]);
+        const uint64_t blank =
+            BytesEqual(w, blanks[0]) | BytesEqual(w, blanks[1]) | BytesEqual(w, blanks[2]);
         if ((blank & (blank << 8)) == 0 && (text != 0 || (blank & 0x80) == 0)) {
           // Every blank follows text: each byte writes its own.
 #pragma GCC unroll 8
