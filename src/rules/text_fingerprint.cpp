@@ -261,7 +261,7 @@ size_t TextKeyer::Fold(std::string_view line, Sink& sink) const {
   // its own.
   const auto put = [&out, &text](uint64_t code) {
     StoreWord(out, code);
-    const uint64_t blank = code >> 40 & 1;
+    const uint64_t blank = (code & kBlankBit) != 0;
     out += (code >> kSizeShift & 0xFF) + (blank & text);
     text = blank ^ 1;
   };

@@ -80,8 +80,8 @@ class TextKeyer {
   std::optional<std::array<uint8_t, 3>> blanks_;
   std::array<char32_t, 256> folded_{};  // each byte's folded character
   std::array<Code, 256> bytes_{};
-  // UTF-8: lead byte 0xC2 to 0xDF, then the continuation byte, 64 each;
-  // folding keeps a character's length, so each is again two bytes.
+  // UTF-8: the codes of the two-byte sequences, by lead byte (0xC2 to
+  // 0xDF) and then continuation byte, 64 each.
   std::vector<Code> pairs_;
 };
 
