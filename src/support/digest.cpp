@@ -1,5 +1,6 @@
 #include "support/digest.h"
 
+#include <bit>
 #include <cstring>
 
 namespace js {
@@ -19,10 +20,22 @@ uint64_t Finalise(uint64_t x) {
   return x;
 }
 
+// The eight bytes at p as a little-endian word: one load where the
+// machine is little-endian.
 uint64_t LoadLe(const uint8_t* p) {
   uint64_t w = 0;
-  for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&w, p, sizeof w);
+  } else {
+    for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
+  }
   return w;
+}
+
+// The state after one more word.
+uint64_t Mixed(uint64_t state, uint64_t word) {
+  state ^= Finalise(word + kMultiplier);
+  return (state << 27 | state >> 37) * kMultiplier + 0x52DCE729ull;
 }
 
 }  // namespace
@@ -30,8 +43,7 @@ uint64_t LoadLe(const uint8_t* p) {
 Digest64::Digest64(uint64_t seed) : state_(Finalise(seed ^ kMultiplier)) {}
 
 void Digest64::Mix(uint64_t word) {
-  state_ ^= Finalise(word + kMultiplier);
-  state_ = (state_ << 27 | state_ >> 37) * kMultiplier + 0x52DCE729ull;
+  state_ = Mixed(state_, word);
 }
 
 void Digest64::Add(const uint8_t* data, size_t n) {
@@ -45,7 +57,11 @@ void Digest64::Add(const uint8_t* data, size_t n) {
     if (held + take < 8) return;
     Mix(LoadLe(tail_));
   }
-  for (; n >= 8; data += 8, n -= 8) Mix(LoadLe(data));
+  // The state in a local: the input bytes could otherwise alias it, and
+  // every word would store it back.
+  uint64_t state = state_;
+  for (; n >= 8; data += 8, n -= 8) state = Mixed(state, LoadLe(data));
+  state_ = state;
   std::memcpy(tail_, data, n);
 }
 

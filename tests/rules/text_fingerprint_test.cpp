@@ -202,5 +202,88 @@ TEST(TextFingerprint, OnePassKeyerAgreesWithLineByLineReading) {
   }
 }
 
+// Every byte of every set, and every two-byte UTF-8 sequence, where the
+// keyer takes it through its tables: alone, inside and between words,
+// doubled after blanks, at a line's start and end, among ASCII bytes it
+// may take eight at a time, and as a quote's initial.
+TEST(TextFingerprint, EveryByteAgreesWithLineByLineReading) {
+  const auto contexts = [](const std::string& s) {
+    // (Never last in the body: the zero bytes that end a body do not count.)
+    return std::vector<std::string>{s + "\r",
+                                    "Word" + s + "word more text",
+                                    "  " + s + s + "\t" + s + " z",
+                                    s + "\r\n" + s + "abcdefgh",
+                                    "abcdefg" + s + "hijklmnopq",
+                                    "abc defg" + s + " ijklmn",
+                                    s + "> q",
+                                    " " + s + s + ">"};
+  };
+  for (size_t set = 0; set < kCharsetCount; ++set) {
+    const std::optional<CharsetCodec> codec = CharsetCodec::Load(static_cast<Charset>(set));
+    if (!codec) continue;  // iconv without this set
+    const TextKeyer keyer(*codec);
+    std::vector<std::string> texts;
+    for (int b = 0; b < 256; ++b) texts.emplace_back(1, static_cast<char>(b));
+    if (codec->utf8()) {
+      for (int lead = 0xC2; lead <= 0xDF; ++lead) {
+        for (int next = 0x80; next <= 0xBF; ++next) {
+          texts.push_back({static_cast<char>(lead), static_cast<char>(next)});
+        }
+      }
+    }
+    for (const std::string& text : texts) {
+      for (const std::string& body : contexts(text)) {
+        ASSERT_EQ(keyer.Key(body), ReferenceKey(body, *codec))
+            << CharsetName(codec->charset()) << " body " << ::testing::PrintToString(body);
+      }
+    }
+  }
+}
+
+// Bodies of many kilobytes (the keyer gathers its output in a buffer of
+// 1 KB and hashes it a buffer at a time): long runs of ASCII, Cyrillic
+// and blanks, and texts whose last word ends around a buffer's end,
+// followed by nothing but blanks and control lines.
+TEST(TextFingerprint, LongBodiesAgreeWithLineByLineReading) {
+  const std::vector<std::string> pieces = {
+      "The quick brown fox jumps over the lazy dog. ",
+      "\xD0\x9A\xD1\x83\xD0\xBF\xD0\xB8\xD1\x82\xD0\xB5 \xD1\x81\xD0\xBB\xD0\xBE\xD0\xBD\xD0\xB0! ",
+      "\xAA\xE3\xAF\xA8\xE2\xA5 \xE1\xAB\xAE\xAD\xA0 ",
+      "Call 2:5020/1234.5 today",
+      "    ",
+      "\t \xC2\xA0 \xA0\xFF",
+      "aBcDeFgHiJkLmNoPqRsTuVwXyZ0123456789",
+      "\xE2\x82\xAC\xF0\x9F\x98\x80\xE2\x82",
+      "\r",
+      "\n",
+      "\r\n",
+      "\r\x01PATH: 5020/1\r",
+      "\r XY> quoted text\r",
+      "\rSEEN-BY: 5020/1 2 3\r",
+      "\r--- \r * Origin: x (1:2/3)\r"};
+  std::mt19937 random(20261219);
+  std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1), length(50, 400);
+  for (Charset set : {Charset::kUtf8, Charset::kCp866, Charset::kLatin1}) {
+    const CharsetCodec& codec = Codec(set);
+    const TextKeyer keyer(codec);
+    std::vector<std::string> bodies;
+    for (int n = 0; n < 100; ++n) {
+      std::string body;
+      for (size_t k = length(random); k > 0; --k) body += pieces[piece(random)];
+      bodies.push_back(body);
+    }
+    for (size_t size = 900; size < 1100; ++size) {
+      std::string text;
+      while (text.size() < size) text += text.size() % 7 == 3 ? " " : "x";
+      bodies.push_back(text + "\r \r\t\r--- \r * Origin: x\r");
+      bodies.push_back(text + "abcdefghijklmnop\r \r");
+    }
+    for (const std::string& body : bodies) {
+      ASSERT_EQ(keyer.Key(body), ReferenceKey(body, codec))
+          << CharsetName(set) << " body " << ::testing::PrintToString(body);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace js
