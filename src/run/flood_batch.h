@@ -73,12 +73,11 @@ class FloodBatchBuilder {
   void AddCounted(uint64_t identity) { counted_.push_back(identity); }
 
   bool empty() const { return counts_.empty() && counted_.empty(); }
-  // About the memory held, in bytes.
+  // About the memory what was gathered takes, in bytes (what the builder
+  // keeps for the next batch besides does not count).
   size_t bytes() const {
-    return origin_areas_.memory() +
-           sizeof(uint32_t) * (by_number_.capacity() + numbers_.capacity()) +
-           sizeof(int64_t) * counts_.capacity() + sizeof(FloodBatch::Text) * texts_.capacity() +
-           sizeof(uint64_t) * counted_.capacity();
+    return origin_areas_.bytes() + sizeof(int64_t) * counts_.size() +
+           sizeof(FloodBatch::Text) * texts_.size() + sizeof(uint64_t) * counted_.size();
   }
 
   // What was gathered, encoded, each text (key, origin and area) and each

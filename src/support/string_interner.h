@@ -29,9 +29,8 @@ class StringInterner {
     return std::string_view(bytes_).substr(starts_[id], starts_[id + 1] - starts_[id]);
   }
   size_t size() const { return starts_.size() - 1; }
-  size_t memory() const {
-    return bytes_.capacity() + 4 * starts_.capacity() + 4 * slots_.capacity();
-  }
+  // About the memory the strings take (bytes, numbers and table), in bytes.
+  size_t bytes() const { return bytes_.size() + 3 * sizeof(uint32_t) * size(); }
   // Forgets every string; the memory is kept for the next ones.
   void Clear();
 

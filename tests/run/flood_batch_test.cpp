@@ -29,8 +29,10 @@ FloodBatchBuilder Gathered() {
 TEST(FloodBatch, GatheredEncodedAndReadBackTheSame) {
   FloodBatchBuilder builder = Gathered();
   EXPECT_FALSE(builder.empty());
+  EXPECT_GT(builder.bytes(), 300u);
   const EncodedFloodBatch encoded = builder.TakeEncoded();
   EXPECT_TRUE(builder.empty());
+  EXPECT_EQ(builder.bytes(), 0u);  // what it keeps for the next batch is not gathered evidence
   FloodBatch batch;
   ASSERT_TRUE(DecodeFloodBatch(encoded.origins, encoded.texts, encoded.counted, &batch));
   const FloodBatch expected{{{"2:5020/1234.5", "RU.SPAM", 2},
