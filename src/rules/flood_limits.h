@@ -97,6 +97,10 @@ class FloodDecisions {
   // they are first asked about), for Decide and for whoever keeps counts
   // beside these.
   uint32_t OriginAreaId(std::string_view origin, std::string_view area);
+  // origin '\0' area for a number OriginAreaId gave.
+  std::string_view OriginAreaKey(uint32_t origin_area) const {
+    return origin_areas_.Get(origin_area);
+  }
 
   // Counts one message (from origin into area, with the text key, if any)
   // and says whether the flood rules remove it.  origin_area: what

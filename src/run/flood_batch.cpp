@@ -71,25 +71,6 @@ uint32_t FloodBatchBuilder::IndexOf(std::string_view origin, std::string_view ar
   return index;
 }
 
-uint32_t FloodBatchBuilder::IndexOf(uint32_t origin_area, std::string_view origin,
-                                    std::string_view area) {
-  if (origin_area < by_number_.size() && by_number_[origin_area] != 0) {
-    return by_number_[origin_area] - 1;
-  }
-  const uint32_t index = IndexOf(origin, area);
-  if (origin_area >= by_number_.size()) by_number_.resize(size_t{origin_area} + 1, 0);
-  by_number_[origin_area] = index + 1;
-  numbers_.push_back(origin_area);
-  return index;
-}
-
-void FloodBatchBuilder::AddMessage(uint32_t origin_area, std::string_view origin,
-                                   std::string_view area, std::optional<uint64_t> fingerprint) {
-  const uint32_t index = IndexOf(origin_area, origin, area);
-  ++counts_[index];
-  if (fingerprint) texts_.push_back({*fingerprint, index});
-}
-
 void FloodBatchBuilder::AddOrigin(std::string_view origin, std::string_view area, int64_t count) {
   counts_[IndexOf(origin, area)] += count;
 }
@@ -106,22 +87,32 @@ void FloodBatchBuilder::AddMessage(std::string_view origin, std::string_view are
   if (fingerprint) texts_.push_back({*fingerprint, index});
 }
 
-EncodedFloodBatch FloodBatchBuilder::TakeEncoded() {
+EncodedFloodBatch FloodBatchBuilder::TakeEncoded(const Names& names) {
+  // The numbered messages' pairs follow the named ones, in the order they
+  // first came.
+  std::vector<uint32_t> numbers;
+  for (const Numbered& m : numbered_) {
+    if (m.origin_area >= by_number_.size()) by_number_.resize(size_t{m.origin_area} + 1, 0);
+    uint32_t& index = by_number_[m.origin_area];
+    if (index == 0) {
+      counts_.push_back(0);
+      index = static_cast<uint32_t>(counts_.size());
+      numbers.push_back(m.origin_area);
+    }
+    ++counts_[index - 1];
+    if (m.has_text) texts_.push_back({m.fingerprint, index - 1});
+  }
   EncodedFloodBatch out;
+  const size_t named = origin_areas_.size();
   for (uint32_t i = 0; i < counts_.size(); ++i) {
-    const std::string_view key = origin_areas_.Get(i);
-    const size_t cut = key.find('\0');
+    const std::string_view key = i < named ? origin_areas_.Get(i)
+                                 : names   ? names(numbers[i - named])
+                                           : std::string_view();
+    const size_t cut = std::min(key.find('\0'), key.size());
     PutText(key.substr(0, cut), &out.origins);
-    PutText(key.substr(cut + 1), &out.origins);
+    PutText(key.substr(std::min(cut + 1, key.size())), &out.origins);
     PutVarint(static_cast<uint64_t>(std::max<int64_t>(counts_[i], 0)), &out.origins);
   }
-  const auto by_key = [](const FloodBatch::Text& a, const FloodBatch::Text& b) {
-    return a.fingerprint != b.fingerprint ? a.fingerprint < b.fingerprint : a.origin < b.origin;
-  };
-  std::sort(texts_.begin(), texts_.end(), by_key);
-  texts_.erase(std::unique(texts_.begin(), texts_.end()), texts_.end());
-  std::sort(counted_.begin(), counted_.end());
-  counted_.erase(std::unique(counted_.begin(), counted_.end()), counted_.end());
   out.texts.reserve(texts_.size() * 10);
   for (const FloodBatch::Text& t : texts_) {
     PutFixed64(t.fingerprint, &out.texts);
@@ -130,17 +121,17 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded() {
   out.counted.reserve(counted_.size() * 8);
   for (const uint64_t identity : counted_) PutFixed64(identity, &out.counted);
   // Emptied, its memory kept for the next batch.
+  for (const uint32_t number : numbers) by_number_[number] = 0;
   origin_areas_.Clear();
-  for (const uint32_t number : numbers_) by_number_[number] = 0;
-  numbers_.clear();
+  numbered_.clear();
   counts_.clear();
   texts_.clear();
   counted_.clear();
   return out;
 }
 
-FloodBatch FloodBatchBuilder::Take() {
-  const EncodedFloodBatch encoded = TakeEncoded();
+FloodBatch FloodBatchBuilder::Take(const Names& names) {
+  const EncodedFloodBatch encoded = TakeEncoded(names);
   FloodBatch batch;
   (void)DecodeFloodBatch(encoded.origins, encoded.texts, encoded.counted, &batch);
   return batch;

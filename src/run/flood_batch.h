@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,38 +67,48 @@ class FloodBatchBuilder {
   void AddMessage(std::string_view origin, std::string_view area,
                   std::optional<uint64_t> fingerprint);
   // The same for an origin and area the caller has numbered (densely from
-  // 0, one number per pair for as long as the builder lives): the names
-  // are looked up only at the pair's first message of a batch.
-  void AddMessage(uint32_t origin_area, std::string_view origin, std::string_view area,
-                  std::optional<uint64_t> fingerprint);
+  // 0, one number per pair for as long as the builder lives): only the
+  // number is kept, and TakeEncoded asks the caller's names for it.
+  void AddMessage(uint32_t origin_area, std::optional<uint64_t> fingerprint) {
+    numbered_.push_back({origin_area, fingerprint.has_value(), fingerprint.value_or(0)});
+  }
   void AddCounted(uint64_t identity) { counted_.push_back(identity); }
 
-  bool empty() const { return counts_.empty() && counted_.empty(); }
+  bool empty() const { return counts_.empty() && numbered_.empty() && counted_.empty(); }
   // About the memory what was gathered takes, in bytes (what the builder
   // keeps for the next batch besides does not count).
   size_t bytes() const {
-    return origin_areas_.bytes() + sizeof(int64_t) * counts_.size() +
-           sizeof(FloodBatch::Text) * texts_.size() + sizeof(uint64_t) * counted_.size();
+    return origin_areas_.bytes() + sizeof(Numbered) * numbered_.size() +
+           sizeof(int64_t) * counts_.size() + sizeof(FloodBatch::Text) * texts_.size() +
+           sizeof(uint64_t) * counted_.size();
   }
 
-  // What was gathered, encoded, each text (key, origin and area) and each
-  // identity once, in key order; the builder is empty afterwards (and
-  // keeps its memory for the next batch).
-  EncodedFloodBatch TakeEncoded();
+  // "origin\0area" for a number the caller gave AddMessage.
+  using Names = std::function<std::string_view(uint32_t origin_area)>;
+
+  // What was gathered, encoded, in the order it came (a text or identity
+  // given twice is there twice: readers take each once); the builder is
+  // empty afterwards, and keeps its memory for the next batch.  names:
+  // for the numbered messages.
+  EncodedFloodBatch TakeEncoded(const Names& names = nullptr);
   // The same, decoded.
-  FloodBatch Take();
+  FloodBatch Take(const Names& names = nullptr);
 
  private:
   uint32_t IndexOf(std::string_view origin, std::string_view area);
-  uint32_t IndexOf(uint32_t origin_area, std::string_view origin, std::string_view area);
 
   StringInterner origin_areas_;  // origin '\0' area
   std::string key_;              // the origin '\0' area being added
   std::vector<int64_t> counts_;  // per origin and area
   std::vector<FloodBatch::Text> texts_;
   std::vector<uint64_t> counted_;
-  std::vector<uint32_t> by_number_;  // the caller's number: index + 1, 0 if not in the batch
-  std::vector<uint32_t> numbers_;    // the caller's numbers in the batch
+  struct Numbered {
+    uint32_t origin_area;
+    bool has_text;
+    uint64_t fingerprint;
+  };
+  std::vector<Numbered> numbered_;   // in the order they came
+  std::vector<uint32_t> by_number_;  // while encoding: a number's index + 1, 0 if none yet
 };
 
 EncodedFloodBatch EncodeFloodBatch(const FloodBatch& batch);

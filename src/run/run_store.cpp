@@ -43,6 +43,8 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
   }
   history_ =
       std::make_unique<StoreFloodHistory>(*store_, now, settings.flood_rules.LongestWindowHours());
+  store_->SetOriginAreaNames(
+      [this](uint32_t origin_area) { return decisions_.OriginAreaKey(origin_area); });
   OpenBatch();
 }
 
@@ -96,7 +98,7 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& 
   // Read-only, the store takes these and keeps nothing.
   Status status = store_->RecordCounted(key->identity, now_);
   if (status.ok() && !counted) {
-    status = store_->RecordMessage(origin_area, key->origin, key->area, key->fingerprint, now_);
+    status = store_->RecordMessage(origin_area, key->fingerprint, now_);
   }
   if (!status.ok()) {
     Fail("not written", status);

@@ -435,7 +435,7 @@ Status StateStore::WriteBatchRow(int64_t hour, const EncodedFloodBatch& encoded)
 Status StateStore::WritePending() {
   Status status;
   for (auto it = pending_.begin(); status.ok() && it != pending_.end(); ++it) {
-    if (!it->second.empty()) status = WriteBatchRow(it->first, it->second.TakeEncoded());
+    if (!it->second.empty()) status = WriteBatchRow(it->first, it->second.TakeEncoded(names_));
   }
   if (!status.ok()) return Failed(std::move(status));
   wrote_in_batch_ = true;  // the builders stay, empty, for the next rows
@@ -451,13 +451,12 @@ Status StateStore::RecordMessage(std::string_view origin, std::string_view area,
   return Recorded();
 }
 
-Status StateStore::RecordMessage(uint32_t origin_area, std::string_view origin,
-                                 std::string_view area, std::optional<uint64_t> fingerprint,
+Status StateStore::RecordMessage(uint32_t origin_area, std::optional<uint64_t> fingerprint,
                                  int64_t when) {
   FloodBatchBuilder* builder = nullptr;
   Status status = Builder(when, &builder);
   if (!status.ok() || builder == nullptr) return status;
-  builder->AddMessage(origin_area, origin, area, fingerprint);
+  builder->AddMessage(origin_area, fingerprint);
   return Recorded();
 }
 

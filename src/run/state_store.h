@@ -156,9 +156,10 @@ class StateStore {
   Status RecordMessage(std::string_view origin, std::string_view area,
                        std::optional<uint64_t> fingerprint, int64_t when);
   // The same for an origin and area the caller has numbered (densely from
-  // 0, one number per pair for as long as the store is open).
-  Status RecordMessage(uint32_t origin_area, std::string_view origin, std::string_view area,
-                       std::optional<uint64_t> fingerprint, int64_t when);
+  // 0, one number per pair for as long as the store is open); their names
+  // come from SetOriginAreaNames when the batch is written.
+  Status RecordMessage(uint32_t origin_area, std::optional<uint64_t> fingerprint, int64_t when);
+  void SetOriginAreaNames(FloodBatchBuilder::Names names) { names_ = std::move(names); }
   // The two halves of RecordMessage, for messages gathered first: `count`
   // messages from origin into area, and a text seen in area from origin.
   Status RecordOrigin(std::string_view origin, std::string_view area, int64_t count, int64_t when);
@@ -205,6 +206,7 @@ class StateStore {
   std::unique_ptr<SqliteDb> db_;                  // null: read-only and no file yet
   int64_t layout_ = 0;                            // PRAGMA user_version of the file
   std::map<int64_t, FloodBatchBuilder> pending_;  // by hour, this batch's
+  FloodBatchBuilder::Names names_;
   size_t pending_bytes_ = 0;
   bool wrote_in_batch_ = false;  // rows written since BeginBatch
   SqliteStatement add_batch_;

@@ -11,15 +11,15 @@
 namespace js {
 namespace {
 
+// Messages by name, a text alone, and identities, some given twice.
 FloodBatchBuilder Gathered() {
   FloodBatchBuilder builder;
   builder.AddMessage("2:5020/1234.5", "RU.SPAM", 9);
-  // The same text again (one), the pair numbered by the caller this time.
-  builder.AddMessage(7, "2:5020/1234.5", "RU.SPAM", 9);
+  builder.AddMessage("2:5020/1234.5", "RU.SPAM", 9);
   builder.AddMessage("1:2/3", "RU.SPAM", std::nullopt);
   builder.AddOrigin("1:2/3", "RU.SPAM", 4);
-  builder.AddText(0xFFFFFFFFFFFFFFFFull, "1:2/3", std::string(300, 'L'));  // a text alone
-  builder.AddMessage(3, "2:5020/1234.5", "SU.GENERAL", 2);
+  builder.AddText(0xFFFFFFFFFFFFFFFFull, "1:2/3", std::string(300, 'L'));
+  builder.AddMessage("2:5020/1234.5", "SU.GENERAL", 2);
   for (const uint64_t identity : {5ull, 0ull, 5ull, 0x8000000000000000ull}) {
     builder.AddCounted(identity);
   }
@@ -39,22 +39,41 @@ TEST(FloodBatch, GatheredEncodedAndReadBackTheSame) {
                              {"1:2/3", "RU.SPAM", 5},
                              {"1:2/3", std::string(300, 'L'), 0},
                              {"2:5020/1234.5", "SU.GENERAL", 1}},
-                            {{2, 3}, {9, 0}, {0xFFFFFFFFFFFFFFFFull, 2}},
-                            {0, 5, 0x8000000000000000ull}};
+                            {{9, 0}, {9, 0}, {0xFFFFFFFFFFFFFFFFull, 2}, {2, 3}},
+                            {5, 0, 5, 0x8000000000000000ull}};
   EXPECT_EQ(batch, expected);
   const EncodedFloodBatch again = EncodeFloodBatch(batch);
   EXPECT_EQ(again.origins, encoded.origins);
   EXPECT_EQ(again.texts, encoded.texts);
   EXPECT_EQ(again.counted, encoded.counted);
   EXPECT_EQ(Gathered().Take(), expected);
+}
 
-  // Numbers stay the caller's from batch to batch; names are taken anew.
-  builder.AddMessage(3, "2:5020/1234.5", "SU.GENERAL", std::nullopt);
-  builder.AddMessage(7, "2:5020/1234.5", "RU.SPAM", std::nullopt);
-  builder.AddMessage(3, "2:5020/1234.5", "SU.GENERAL", std::nullopt);
-  EXPECT_EQ(
-      builder.Take(),
-      (FloodBatch{{{"2:5020/1234.5", "SU.GENERAL", 2}, {"2:5020/1234.5", "RU.SPAM", 1}}, {}, {}}));
+// Messages the caller numbered keep only the number; their names are asked
+// for once per pair and batch, after the named ones; numbers stay the
+// caller's from batch to batch.
+TEST(FloodBatch, NumberedMessagesTakeTheirNamesWhenEncoded) {
+  const std::vector<std::string> keys = {std::string("1:2/3\0A", 7), std::string("1:2/4\0B", 7),
+                                         std::string("2:5020/1\0RU.SPAM", 16)};
+  int asked = 0;
+  const FloodBatchBuilder::Names names = [&](uint32_t n) {
+    ++asked;
+    return std::string_view(keys[n]);
+  };
+  FloodBatchBuilder builder;
+  builder.AddMessage(2, 7);
+  builder.AddMessage("9:9/9", "Z", std::nullopt);
+  builder.AddMessage(0, std::nullopt);
+  builder.AddMessage(2, 8);
+  EXPECT_EQ(builder.Take(names),
+            (FloodBatch{{{"9:9/9", "Z", 1}, {"2:5020/1", "RU.SPAM", 2}, {"1:2/3", "A", 1}},
+                        {{7, 1}, {8, 1}},
+                        {}}));
+  EXPECT_EQ(asked, 2);
+  builder.AddMessage(1, std::nullopt);
+  builder.AddMessage(2, std::nullopt);
+  EXPECT_EQ(builder.Take(names),
+            (FloodBatch{{{"1:2/4", "B", 1}, {"2:5020/1", "RU.SPAM", 1}}, {}, {}}));
 }
 
 TEST(FloodBatch, DamagedRowsAreRefused) {
@@ -63,14 +82,14 @@ TEST(FloodBatch, DamagedRowsAreRefused) {
   // Every row cut short anywhere but at a record's end.
   for (size_t cut = 1; cut < good.origins.size(); ++cut) {
     const bool whole = DecodeFloodBatch(good.origins.substr(0, cut), "", "", &batch);
-    // Cutting after the first record leaves a sound, shorter row.
+    // Cutting at a record's end leaves a sound, shorter row.
     if (whole) {
       EXPECT_LT(batch.origins.size(), 4u) << cut;
     }
   }
   for (size_t cut = 1; cut < good.texts.size(); ++cut) {
     if (DecodeFloodBatch(good.origins, good.texts.substr(0, cut), "", &batch)) {
-      EXPECT_LT(batch.texts.size(), 3u) << cut;
+      EXPECT_LT(batch.texts.size(), 4u) << cut;
     }
   }
   struct Case {
