@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-all_targets=(packet config kill_text archive_detect killconv address)
+all_targets=(packet config kill_text archive_detect killconv address flood_batch)
 targets=("$@")
 ((${#targets[@]})) || targets=("${all_targets[@]}")
 
