@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/byte_order.h"
 #include "support/digest.h"
 #include "support/unicode_case.h"
 
@@ -54,13 +55,7 @@ constexpr uint64_t kOnes = 0x0101'0101'0101'0101;
 constexpr uint64_t kHighs = 0x8080'8080'8080'8080;
 
 uint64_t LoadWord(const uint8_t* p) {
-  uint64_t w = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&w, p, sizeof w);
-  } else {
-    for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
-  }
-  return w;
+  return LoadLe64(p);
 }
 
 void StoreWord(uint8_t* p, uint64_t w) {

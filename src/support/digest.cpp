@@ -1,7 +1,8 @@
 #include "support/digest.h"
 
-#include <bit>
 #include <cstring>
+
+#include "support/byte_order.h"
 
 namespace js {
 
@@ -20,17 +21,6 @@ uint64_t Finalise(uint64_t x) {
   return x;
 }
 
-// The eight bytes at p as a little-endian word: one load where the
-// machine is little-endian.
-uint64_t LoadLe(const uint8_t* p) {
-  uint64_t w = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&w, p, sizeof w);
-  } else {
-    for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
-  }
-  return w;
-}
 
 // The state after one more word.
 uint64_t Mixed(uint64_t state, uint64_t word) {
@@ -55,12 +45,12 @@ void Digest64::Add(const uint8_t* data, size_t n) {
     data += take;
     n -= take;
     if (held + take < 8) return;
-    Mix(LoadLe(tail_));
+    Mix(LoadLe64(tail_));
   }
   // The state in a local: the input bytes could otherwise alias it, and
   // every word would store it back.
   uint64_t state = state_;
-  for (; n >= 8; data += 8, n -= 8) state = Mixed(state, LoadLe(data));
+  for (; n >= 8; data += 8, n -= 8) state = Mixed(state, LoadLe64(data));
   state_ = state;
   std::memcpy(tail_, data, n);
 }
@@ -69,7 +59,7 @@ uint64_t Digest64::Value() const {
   const size_t held = static_cast<size_t>(length_ % 8);
   uint8_t last[8] = {};
   std::memcpy(last, tail_, held);
-  return Finalise(state_ ^ Finalise(LoadLe(last) ^ (length_ * kMultiplier)));
+  return Finalise(state_ ^ Finalise(LoadLe64(last) ^ (length_ * kMultiplier)));
 }
 
 }  // namespace js
