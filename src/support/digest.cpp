@@ -21,7 +21,6 @@ uint64_t Finalise(uint64_t x) {
   return x;
 }
 
-
 // The state after one more word.
 uint64_t Mixed(uint64_t state, uint64_t word) {
   state ^= Finalise(word + kMultiplier);
