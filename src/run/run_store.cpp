@@ -87,8 +87,9 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& 
   // it is neither counted again nor removed, and its row is kept on.
   const bool counted = history_->Counted(key->identity);
   std::optional<FloodRemoval> removal;
-  const uint32_t origin_area = counted ? 0 : decisions_.OriginAreaId(key->origin, key->area);
+  uint32_t origin_area = 0;
   if (!counted) {
+    origin_area = decisions_.OriginAreaId(key->origin, key->area);
     removal = decisions_.Decide(*history_, key->origin, key->area, origin_area, key->fingerprint);
   }
   if (!history_->failure().ok()) {
