@@ -459,6 +459,9 @@ int RunOverMask(Host& host, const CommandLine& cl, const Place& place,
     console.BeginKeyPolling();
     record.phases.Switch(Phase::kWalk);
     FatalStop stop = WalkMailDirectory(parts);
+    // The rows since the last full commit go with the run's row, in one
+    // transaction after this last commit (one sync of the store, not two).
+    pending.SetCommittedHandler(nullptr);
     if (stop.ok()) stop = pending.Commit(host);  // every rewritten packet in place
     if (!stop.ok()) return shutdown.After(stop);
     console.EndKeyPolling();

@@ -91,6 +91,7 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded(const Names& names) {
   // The numbered messages' pairs follow the named ones, in the order they
   // first came.
   std::vector<uint32_t> numbers;
+  size_t numbered_texts = 0;
   for (const Numbered& m : numbered_) {
     if (m.origin_area >= by_number_.size()) by_number_.resize(size_t{m.origin_area} + 1, 0);
     uint32_t& index = by_number_[m.origin_area];
@@ -100,10 +101,19 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded(const Names& names) {
       numbers.push_back(m.origin_area);
     }
     ++counts_[index - 1];
-    if (m.has_text) texts_.push_back({m.fingerprint, index - 1});
+    numbered_texts += m.has_text;
   }
   EncodedFloodBatch out;
   const size_t named = origin_areas_.size();
+  // Sized once: the strings are megabytes, and fresh memory costs faults.
+  size_t origins_bytes = 0;
+  for (uint32_t i = 0; i < counts_.size(); ++i) {
+    origins_bytes += (i < named ? origin_areas_.Get(i).size()
+                      : names   ? names(numbers[i - named]).size()
+                                : 0) +
+                     3 * 10;
+  }
+  out.origins.reserve(origins_bytes);
   for (uint32_t i = 0; i < counts_.size(); ++i) {
     const std::string_view key = i < named ? origin_areas_.Get(i)
                                  : names   ? names(numbers[i - named])
@@ -113,10 +123,15 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded(const Names& names) {
     PutText(key.substr(std::min(cut + 1, key.size())), &out.origins);
     PutVarint(static_cast<uint64_t>(std::max<int64_t>(counts_[i], 0)), &out.origins);
   }
-  out.texts.reserve(texts_.size() * 10);
+  out.texts.reserve((texts_.size() + numbered_texts) * 13);
   for (const FloodBatch::Text& t : texts_) {
     PutFixed64(t.fingerprint, &out.texts);
     PutVarint(t.origin, &out.texts);
+  }
+  for (const Numbered& m : numbered_) {
+    if (!m.has_text) continue;
+    PutFixed64(m.fingerprint, &out.texts);
+    PutVarint(by_number_[m.origin_area] - 1, &out.texts);
   }
   out.counted.reserve(counted_.size() * 8);
   for (const uint64_t identity : counted_) PutFixed64(identity, &out.counted);

@@ -3,6 +3,7 @@
 // bent.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,15 @@ TEST(FloodBatch, GatheredEncodedAndReadBackTheSame) {
   EXPECT_EQ(Gathered().Take(), expected);
 }
 
-// Messages the caller numbered keep only the number; their names are asked
-// for once per pair and batch, after the named ones; numbers stay the
-// caller's from batch to batch.
+// Messages the caller numbered keep only the number; the names of the
+// batch's numbers are asked for when it is encoded, and come after the
+// named ones; numbers stay the caller's from batch to batch.
 TEST(FloodBatch, NumberedMessagesTakeTheirNamesWhenEncoded) {
   const std::vector<std::string> keys = {std::string("1:2/3\0A", 7), std::string("1:2/4\0B", 7),
                                          std::string("2:5020/1\0RU.SPAM", 16)};
-  int asked = 0;
+  std::set<uint32_t> asked;
   const FloodBatchBuilder::Names names = [&](uint32_t n) {
-    ++asked;
+    asked.insert(n);
     return std::string_view(keys[n]);
   };
   FloodBatchBuilder builder;
@@ -69,7 +70,7 @@ TEST(FloodBatch, NumberedMessagesTakeTheirNamesWhenEncoded) {
             (FloodBatch{{{"9:9/9", "Z", 1}, {"2:5020/1", "RU.SPAM", 2}, {"1:2/3", "A", 1}},
                         {{7, 1}, {8, 1}},
                         {}}));
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(asked, (std::set<uint32_t>{0, 2}));  // only the numbers of the batch
   builder.AddMessage(1, std::nullopt);
   builder.AddMessage(2, std::nullopt);
   EXPECT_EQ(builder.Take(names),
