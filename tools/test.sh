@@ -46,6 +46,6 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJS_TSAN=ON -DJS_BEN
 cmake --build build-tsan -j"$jobs" --target run_tests platform_tests driver_tests e2e_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan -j"$jobs" --output-on-failure \
-  -R '^(ReadAhead|FloodReadAhead|PendingTest|QuietThread|HostRename|HostFindFiles|HostFiles|DryRunHost|FatalStop|SpamIndexTest|RunLock|RunSignal|SameOrOtherProgramDir/RunLockGivesUp)'
+  -R '^(ReadAhead|FloodReadAhead|PendingTest|QuietThread|HostRename|HostFindFiles|HostFiles|DryRunHost|FatalStop|SpamIndexTest|RunLock|RunSignal|SameOrOtherProgramDir/RunLockGivesUp|OriginAreaNumbers)'
 
 FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"

@@ -70,7 +70,7 @@ class AheadFeeder {
       std::string path = dir_ + entry.name;
       if (ClassifyPath(path) == MailFileKind::kPacket) packets.push_back(std::move(path));
     }
-    ReadPacketsAhead(parts_.host, parts_.settings, parts_.read_ahead, packets);
+    ReadPacketsAhead(parts_.host, parts_.settings, parts_.record.store, parts_.read_ahead, packets);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "filter/spam_archive.h"
 #include "ftn/message_reader.h"
 #include "rules/rules.h"
+#include "run/run_store.h"
 #include "support/number_text.h"
 #include "support/paths.h"
 
@@ -55,13 +56,13 @@ PacketResult Stopped(FatalStop stop) {
 // The flood keys of this run's messages, made on the helper thread with a
 // keying of its own; with address kill rules alone a keyer that keys
 // nothing, so that every message comes back to be decided.
-ReadAhead::Keyer RunKeyer(const RunSettings& settings) {
-  if (settings.flood_rules.empty()) {
+ReadAhead::Keyer RunKeyer(const RunSettings& settings, const RunStore* store) {
+  if (settings.flood_rules.empty() || store == nullptr) {
     return [](const PackedMessage&, const MatchResult&, PacketZones) {
       return std::optional<FloodKey>();
     };
   }
-  auto keying = std::make_shared<FloodKeying>(settings);
+  std::shared_ptr<FloodKeying> keying = store->NewKeying();
   return [keying](const PackedMessage& message, const MatchResult& match, PacketZones zones) {
     return keying->KeyOf(message, match, zones);
   };
@@ -69,8 +70,8 @@ ReadAhead::Keyer RunKeyer(const RunSettings& settings) {
 
 }  // namespace
 
-void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_ahead,
-                      const std::vector<std::string>& packet_names) {
+void ReadPacketsAhead(Host& host, const RunSettings& settings, const RunStore* store,
+                      ReadAhead& read_ahead, const std::vector<std::string>& packet_names) {
   if (!host.ReadsOnHelperThreads() || packet_names.empty()) return;
   const std::string current = host.CurrentDir();
   std::vector<std::pair<std::string, std::string>> names;
@@ -82,7 +83,7 @@ void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_a
   const bool every_message =
       settings.message_rules.HasAddressKills() || !settings.flood_rules.empty();
   (void)read_ahead.Queue(host, RunTester(settings), names,
-                         every_message ? RunKeyer(settings) : nullptr);
+                         every_message ? RunKeyer(settings, store) : nullptr);
 }
 
 PacketResult FilterPacket(Host& host, const RunSettings& settings, const InboundHandover& inbound,

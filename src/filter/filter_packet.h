@@ -59,8 +59,9 @@ PacketResult FilterPacket(Host& host, const RunSettings& settings, const Inbound
 // Names the packets the FilterPacket calls to come will be given, in that
 // order (names as they will be given): they are read, indexed and tested
 // on a helper thread meanwhile (run/read_ahead.h).  Nothing is read ahead
-// over a host whose reads must stay on this thread.
-void ReadPacketsAhead(Host& host, const RunSettings& settings, ReadAhead& read_ahead,
-                      const std::vector<std::string>& packet_names);
+// over a host whose reads must stay on this thread.  store: the run's, whose
+// keying the helper shares (none: the flood rules' keys are made here).
+void ReadPacketsAhead(Host& host, const RunSettings& settings, const RunStore* store,
+                      ReadAhead& read_ahead, const std::vector<std::string>& packet_names);
 
 }  // namespace js

@@ -86,17 +86,6 @@ int64_t FloodDecisions::LongestWindowHours() const {
   return longest;
 }
 
-uint32_t FloodDecisions::OriginAreaId(std::string_view origin, std::string_view area) {
-  key_.assign(origin).append(1, '\0').append(area);
-  bool added = false;
-  const uint32_t id = origin_areas_.Intern(key_, &added);
-  if (added) {
-    this_run_.push_back(0);
-    earlier_.insert(earlier_.end(), floods_.size(), -1);
-  }
-  return id;
-}
-
 std::optional<FloodRemoval> FloodDecisions::Decide(FloodHistory& history, std::string_view origin,
                                                    std::string_view area, uint32_t origin_area,
                                                    std::optional<uint64_t> fingerprint) {
@@ -114,6 +103,10 @@ std::optional<FloodRemoval> FloodDecisions::CheckFloods(FloodHistory& history,
                                                         uint32_t origin_area) {
   if (floods_.empty()) return std::nullopt;
   const uint32_t id = origin_area;
+  if (id >= this_run_.size()) {  // numbers come in any order
+    this_run_.resize(size_t{id} + 1, 0);
+    earlier_.resize((size_t{id} + 1) * floods_.size(), -1);
+  }
   const int64_t this_run = ++this_run_[id];
   for (size_t i = 0; i < floods_.size(); ++i) {
     const FloodLimit& flood = floods_[i];

@@ -93,24 +93,18 @@ class FloodDecisions {
   // its evidence (0 without rules).
   int64_t LongestWindowHours() const;
 
-  // The run's number for an origin and area (0, 1, 2 ... in the order
-  // they are first asked about), for Decide and for whoever keeps counts
-  // beside these.
-  uint32_t OriginAreaId(std::string_view origin, std::string_view area);
-  // origin '\0' area for a number OriginAreaId gave.
-  std::string_view OriginAreaKey(uint32_t origin_area) const {
-    return origin_areas_.Get(origin_area);
-  }
-
   // Counts one message (from origin into area, with the text key, if any)
-  // and says whether the flood rules remove it.  origin_area: what
-  // OriginAreaId gave for them.
+  // and says whether the flood rules remove it.  origin_area: the caller's
+  // number for the pair (dense from 0, one per pair for the decisions'
+  // life); the second form numbers the pairs itself.  One instance uses
+  // one of the two.
   std::optional<FloodRemoval> Decide(FloodHistory& history, std::string_view origin,
                                      std::string_view area, uint32_t origin_area,
                                      std::optional<uint64_t> fingerprint);
   std::optional<FloodRemoval> Decide(FloodHistory& history, std::string_view origin,
                                      std::string_view area, std::optional<uint64_t> fingerprint) {
-    return Decide(history, origin, area, OriginAreaId(origin, area), fingerprint);
+    key_.assign(origin).append(1, '\0').append(area);
+    return Decide(history, origin, area, origin_areas_.Intern(key_), fingerprint);
   }
 
  private:
@@ -127,7 +121,7 @@ class FloodDecisions {
   std::optional<CrossPostLimit> cross_post_;
   // What earlier runs and this one saw, per origin and area and per text;
   // a message costs no allocation once its origin, area and text are known.
-  StringInterner origin_areas_;    // origin '\0' area
+  StringInterner origin_areas_;    // origin '\0' area, for the second Decide
   std::string key_;                // the origin '\0' area being asked about
   std::vector<int64_t> this_run_;  // per origin and area
   std::vector<int64_t> earlier_;   // per origin and area, one per FLOODLIMIT line; -1 until asked

@@ -103,21 +103,26 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded(const Names& names) {
     ++counts_[index - 1];
     numbered_texts += m.has_text;
   }
-  EncodedFloodBatch out;
-  const size_t named = origin_areas_.size();
-  // Sized once: the strings are megabytes, and fresh memory costs faults.
-  size_t origins_bytes = 0;
-  for (uint32_t i = 0; i < counts_.size(); ++i) {
-    origins_bytes += (i < named ? origin_areas_.Get(i).size()
-                      : names   ? names(numbers[i - named]).size()
-                                : 0) +
-                     3 * 10;
+  // The numbered pairs' names, asked once each, one after the other.
+  std::string numbered_keys;
+  std::vector<uint32_t> key_ends;
+  key_ends.reserve(numbers.size());
+  for (const uint32_t number : numbers) {
+    if (names) names(number, &numbered_keys);
+    key_ends.push_back(static_cast<uint32_t>(numbered_keys.size()));
   }
-  out.origins.reserve(origins_bytes);
+  const size_t named = origin_areas_.size();
+  const auto key_of = [&](size_t i) {
+    if (i < named) return origin_areas_.Get(static_cast<uint32_t>(i));
+    const size_t k = i - named;
+    const size_t start = k == 0 ? 0 : key_ends[k - 1];
+    return std::string_view(numbered_keys).substr(start, key_ends[k] - start);
+  };
+  EncodedFloodBatch out;
+  // Sized once: the strings are megabytes, and fresh memory costs faults.
+  out.origins.reserve(origin_areas_.bytes() + numbered_keys.size() + 30 * counts_.size());
   for (uint32_t i = 0; i < counts_.size(); ++i) {
-    const std::string_view key = i < named ? origin_areas_.Get(i)
-                                 : names   ? names(numbers[i - named])
-                                           : std::string_view();
+    const std::string_view key = key_of(i);
     const size_t cut = std::min(key.find('\0'), key.size());
     PutText(key.substr(0, cut), &out.origins);
     PutText(key.substr(std::min(cut + 1, key.size())), &out.origins);

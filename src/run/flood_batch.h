@@ -83,8 +83,8 @@ class FloodBatchBuilder {
            sizeof(uint64_t) * counted_.size();
   }
 
-  // "origin\0area" for a number the caller gave AddMessage.
-  using Names = std::function<std::string_view(uint32_t origin_area)>;
+  // Appends "origin\0area" for a number the caller gave AddMessage.
+  using Names = std::function<void(uint32_t origin_area, std::string* out)>;
 
   // What was gathered, encoded, in the order it came (a text or identity
   // given twice is there twice: readers take each once); the builder is

@@ -1,6 +1,7 @@
 #include "run/flood_key.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ftn/ftn_address.h"
 #include "support/charset.h"
@@ -42,8 +43,9 @@ uint64_t MessageIdentity(const PackedMessage& message, std::string_view origin,
   return digest.Value();
 }
 
-FloodKeying::FloodKeying(const RunSettings& settings)
+FloodKeying::FloodKeying(const RunSettings& settings, std::shared_ptr<OriginAreaNumbers> numbers)
     : settings_(settings),
+      numbers_(std::move(numbers)),
       texts_(settings.flood_rules.cross_post.has_value()),
       keyers_(kCharsetCount) {}
 
@@ -70,6 +72,7 @@ std::optional<FloodKey> FloodKeying::KeyOf(const PackedMessage& message, const M
   key.area = UpCaseText(kill.area_name);
   if (texts_) key.fingerprint = KeyerFor(message.text).Key(message.text);
   key.identity = MessageIdentity(message, key.origin, key.area);
+  key.origin_area = numbers_->Number(key.origin, key.area);
   return key;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "ftn/packed_message.h"
 #include "rules/rules.h"
 #include "rules/text_fingerprint.h"
+#include "run/origin_area_numbers.h"
 #include "run/run_settings.h"
 
 namespace js {
@@ -30,6 +32,8 @@ struct FloodKey {
   // The message itself (MessageIdentity): the same for the same message
   // in any packet or bundle, met again or put back.
   uint64_t identity = 0;
+  // The run's number for origin and area (OriginAreaNumbers).
+  uint32_t origin_area = 0;
 };
 
 // A Digest64 of the origin, the area and what the writer's message carries
@@ -44,8 +48,9 @@ uint64_t MessageIdentity(const PackedMessage& message, std::string_view origin,
 
 class FloodKeying {
  public:
-  // settings must outlive the keying.
-  explicit FloodKeying(const RunSettings& settings);
+  // settings must outlive the keying; numbers: the run's, shared by every
+  // keying of the run.
+  FloodKeying(const RunSettings& settings, std::shared_ptr<OriginAreaNumbers> numbers);
 
   // The key of an echomail message; nothing for netmail, a message without
   // area, or one whose origin cannot be made out (the flood rules count
@@ -58,6 +63,7 @@ class FloodKeying {
   const TextKeyer& KeyerFor(const std::string& text);
 
   const RunSettings& settings_;
+  std::shared_ptr<OriginAreaNumbers> numbers_;
   bool texts_;                                    // CROSSPOST: texts are keyed
   std::vector<std::optional<TextKeyer>> keyers_;  // per character set
 };

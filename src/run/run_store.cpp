@@ -24,7 +24,9 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
       now_(now),
       path_(settings.home_dir + std::string(StateStore::kFileName)),
       decisions_(settings.flood_rules.floods, settings.flood_rules.cross_post),
-      keying_(settings) {
+      settings_(settings),
+      numbers_(std::make_shared<OriginAreaNumbers>()),
+      keying_(settings, numbers_) {
   Retention retention;
   retention.window_hours = settings.flood_rules.LongestWindowHours();
   retention.stats_days = settings.config.stats_days;
@@ -43,8 +45,9 @@ RunStore::RunStore(Host& host, const RunSettings& settings, int64_t now, Output&
   }
   history_ =
       std::make_unique<StoreFloodHistory>(*store_, now, settings.flood_rules.LongestWindowHours());
-  store_->SetOriginAreaNames(
-      [this](uint32_t origin_area) { return decisions_.OriginAreaKey(origin_area); });
+  store_->SetOriginAreaNames([numbers = numbers_](uint32_t origin_area, std::string* out) {
+    numbers->AppendKey(origin_area, out);
+  });
   OpenBatch();
 }
 
@@ -87,10 +90,9 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& 
   // it is neither counted again nor removed, and its row is kept on.
   const bool counted = history_->Counted(key->identity);
   std::optional<FloodRemoval> removal;
-  uint32_t origin_area = 0;
   if (!counted) {
-    origin_area = decisions_.OriginAreaId(key->origin, key->area);
-    removal = decisions_.Decide(*history_, key->origin, key->area, origin_area, key->fingerprint);
+    removal =
+        decisions_.Decide(*history_, key->origin, key->area, key->origin_area, key->fingerprint);
   }
   if (!history_->failure().ok()) {
     Fail("not read", history_->failure());
@@ -99,7 +101,7 @@ std::optional<FloodRemoval> RunStore::CheckFlood(const std::optional<FloodKey>& 
   // Read-only, the store takes these and keeps nothing.
   Status status = store_->RecordCounted(key->identity, now_);
   if (status.ok() && !counted) {
-    status = store_->RecordMessage(origin_area, key->fingerprint, now_);
+    status = store_->RecordMessage(key->origin_area, key->fingerprint, now_);
   }
   if (!status.ok()) {
     Fail("not written", status);

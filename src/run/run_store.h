@@ -45,6 +45,7 @@
 #include "rules/flood_limits.h"
 #include "rules/rules.h"
 #include "run/flood_key.h"
+#include "run/origin_area_numbers.h"
 #include "run/output.h"
 #include "run/run_counters.h"
 #include "run/run_settings.h"
@@ -76,6 +77,12 @@ class RunStore {
   // key is what KeyOf gave for it.
   std::optional<FloodRemoval> CheckFlood(const std::optional<FloodKey>& key);
 
+  // A keying for another thread (the read-ahead's) whose keys CheckFlood
+  // takes: it numbers origin and area pairs as this store's own does.
+  std::shared_ptr<FloodKeying> NewKeying() const {
+    return std::make_shared<FloodKeying>(settings_, numbers_);
+  }
+
   // A message removed by this run.
   void NoteRemoval(RemovalRecord removal);
   const std::vector<RemovalRecord>& removals() const { return removals_; }
@@ -96,6 +103,8 @@ class RunStore {
   std::unique_ptr<StateStore> store_;
   std::unique_ptr<StoreFloodHistory> history_;
   FloodDecisions decisions_;
+  const RunSettings& settings_;
+  std::shared_ptr<OriginAreaNumbers> numbers_;  // shared with every keying
   FloodKeying keying_;
   std::vector<RemovalRecord> pending_removals_;  // since the last flush
   std::vector<RemovalRecord> removals_;          // the whole run's

@@ -57,9 +57,9 @@ TEST(FloodBatch, NumberedMessagesTakeTheirNamesWhenEncoded) {
   const std::vector<std::string> keys = {std::string("1:2/3\0A", 7), std::string("1:2/4\0B", 7),
                                          std::string("2:5020/1\0RU.SPAM", 16)};
   std::set<uint32_t> asked;
-  const FloodBatchBuilder::Names names = [&](uint32_t n) {
+  const FloodBatchBuilder::Names names = [&](uint32_t n, std::string* out) {
     asked.insert(n);
-    return std::string_view(keys[n]);
+    out->append(keys[n]);
   };
   FloodBatchBuilder builder;
   builder.AddMessage(2, 7);
