@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace js {
 
@@ -24,9 +25,11 @@ struct PackedMessage {
   // packet).  Reused between messages.
   std::string text;
 
-  // The 20-byte date field as a text up to its first zero byte (a NUL is
-  // never written into text files or mail bodies).
-  std::string DateFieldText() const;
+  // The 20-byte date field up to its first zero byte (a NUL is never
+  // written into text files or mail bodies); the view lives as long as
+  // the header.
+  std::string_view DateField() const;
+  std::string DateFieldText() const { return std::string(DateField()); }
 };
 
 }  // namespace js

@@ -1,6 +1,5 @@
 #include "run/flood_key.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "ftn/ftn_address.h"
@@ -30,12 +29,7 @@ uint64_t MessageIdentity(const PackedMessage& message, std::string_view origin,
   AddField(digest, message.from_name);
   AddField(digest, message.to_name);
   AddField(digest, message.subject);
-  // The date field up to its first zero byte (DateFieldText, without
-  // making a string of it).
-  const auto& date = message.header.date_time;
-  const auto date_end = std::find(date.begin(), date.end(), uint8_t{0});
-  AddField(digest, std::string_view(reinterpret_cast<const char*>(date.data()),
-                                    static_cast<size_t>(date_end - date.begin())));
+  AddField(digest, message.DateField());
   // The last message of a packet ends in two zero bytes, the others in one.
   std::string_view text = message.text;
   while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
