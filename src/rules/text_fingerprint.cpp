@@ -59,11 +59,7 @@ uint64_t LoadWord(const uint8_t* p) {
 }
 
 void StoreWord(uint8_t* p, uint64_t w) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &w, sizeof w);
-  } else {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
-  }
+  StoreLe64(p, w);
 }
 
 // The high bit of every byte of w that equals b (bytes above the first

@@ -1,8 +1,9 @@
 #include "run/flood_batch.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
+
+#include "support/byte_order.h"
 
 namespace js {
 
@@ -17,18 +18,30 @@ void PutVarint(uint64_t value, std::string* out) {
 }
 
 void PutFixed64(uint64_t value, std::string* out) {
-  char bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  out->append(bytes, 8);
+  uint8_t bytes[8];
+  StoreLe64(bytes, value);
+  out->append(reinterpret_cast<const char*>(bytes), 8);
 }
 
-// Reads from the front of *in, which moves past what was read; false when
-// the bytes end first or a varint runs over 64 bits.
 void PutText(std::string_view text, std::string* out) {
   PutVarint(text.size(), out);
   out->append(text);
 }
 
+// The records of the origins and texts blobs (see the header).
+void PutOrigin(std::string_view origin, std::string_view area, int64_t count, std::string* out) {
+  PutText(origin, out);
+  PutText(area, out);
+  PutVarint(static_cast<uint64_t>(std::max<int64_t>(count, 0)), out);
+}
+
+void PutTextRecord(uint64_t fingerprint, uint64_t origin, std::string* out) {
+  PutFixed64(fingerprint, out);
+  PutVarint(origin, out);
+}
+
+// The Get functions read from the front of *in, which moves past what was
+// read; false when the bytes end first or a varint runs over 64 bits.
 bool GetVarint(std::string_view* in, uint64_t* value) {
   uint64_t v = 0;
   for (int shift = 0; shift < 64 && !in->empty(); shift += 7) {
@@ -46,10 +59,8 @@ bool GetVarint(std::string_view* in, uint64_t* value) {
 
 bool GetFixed64(std::string_view* in, uint64_t* value) {
   if (in->size() < 8) return false;
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | static_cast<uint8_t>((*in)[static_cast<size_t>(i)]);
+  *value = LoadLe64(reinterpret_cast<const uint8_t*>(in->data()));
   in->remove_prefix(8);
-  *value = v;
   return true;
 }
 
@@ -124,19 +135,13 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded(const Names& names) {
   for (uint32_t i = 0; i < counts_.size(); ++i) {
     const std::string_view key = key_of(i);
     const size_t cut = std::min(key.find('\0'), key.size());
-    PutText(key.substr(0, cut), &out.origins);
-    PutText(key.substr(std::min(cut + 1, key.size())), &out.origins);
-    PutVarint(static_cast<uint64_t>(std::max<int64_t>(counts_[i], 0)), &out.origins);
+    PutOrigin(key.substr(0, cut), key.substr(std::min(cut + 1, key.size())), counts_[i],
+              &out.origins);
   }
   out.texts.reserve((texts_.size() + numbered_texts) * 13);
-  for (const FloodBatch::Text& t : texts_) {
-    PutFixed64(t.fingerprint, &out.texts);
-    PutVarint(t.origin, &out.texts);
-  }
+  for (const FloodBatch::Text& t : texts_) PutTextRecord(t.fingerprint, t.origin, &out.texts);
   for (const Numbered& m : numbered_) {
-    if (!m.has_text) continue;
-    PutFixed64(m.fingerprint, &out.texts);
-    PutVarint(by_number_[m.origin_area] - 1, &out.texts);
+    if (m.has_text) PutTextRecord(m.fingerprint, by_number_[m.origin_area] - 1, &out.texts);
   }
   out.counted.reserve(counted_.size() * 8);
   for (const uint64_t identity : counted_) PutFixed64(identity, &out.counted);
@@ -159,16 +164,10 @@ FloodBatch FloodBatchBuilder::Take(const Names& names) {
 
 EncodedFloodBatch EncodeFloodBatch(const FloodBatch& batch) {
   EncodedFloodBatch out;
-  for (const FloodBatch::Origin& o : batch.origins) {
-    PutText(o.origin, &out.origins);
-    PutText(o.area, &out.origins);
-    PutVarint(static_cast<uint64_t>(std::max<int64_t>(o.count, 0)), &out.origins);
-  }
+  for (const FloodBatch::Origin& o : batch.origins)
+    PutOrigin(o.origin, o.area, o.count, &out.origins);
   out.texts.reserve(batch.texts.size() * 10);
-  for (const FloodBatch::Text& t : batch.texts) {
-    PutFixed64(t.fingerprint, &out.texts);
-    PutVarint(t.origin, &out.texts);
-  }
+  for (const FloodBatch::Text& t : batch.texts) PutTextRecord(t.fingerprint, t.origin, &out.texts);
   out.counted.reserve(batch.counted.size() * 8);
   for (const uint64_t identity : batch.counted) PutFixed64(identity, &out.counted);
   return out;

@@ -19,4 +19,13 @@ inline uint64_t LoadLe64(const uint8_t* p) {
   return w;
 }
 
+// Writes w at p as a little-endian word (the inverse of LoadLe64).
+inline void StoreLe64(uint8_t* p, uint64_t w) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &w, sizeof w);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(w >> (8 * i));
+  }
+}
+
 }  // namespace js
