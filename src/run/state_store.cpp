@@ -408,15 +408,11 @@ bool StateStore::BatchEmpty() const {
   return true;
 }
 
-Status StateStore::Builder(int64_t when, FloodBatchBuilder** builder) {
-  *builder = nullptr;
+template <typename Add>
+Status StateStore::Record(int64_t when, Add add) {
   if (!writes()) return Status::Ok();
   if (!db_->InTransaction()) return NoBatch(db_->path());
-  *builder = &pending_[HourOf(when)];
-  return Status::Ok();
-}
-
-Status StateStore::Recorded() {
+  add(pending_[HourOf(when)]);
   size_t bytes = 0;
   for (const auto& [hour, builder] : pending_) bytes += builder.bytes();
   return bytes > kBatchMemory ? WritePending() : Status::Ok();
@@ -444,46 +440,26 @@ Status StateStore::WritePending() {
 
 Status StateStore::RecordMessage(std::string_view origin, std::string_view area,
                                  std::optional<uint64_t> fingerprint, int64_t when) {
-  FloodBatchBuilder* builder = nullptr;
-  Status status = Builder(when, &builder);
-  if (!status.ok() || builder == nullptr) return status;
-  builder->AddMessage(origin, area, fingerprint);
-  return Recorded();
+  return Record(when, [&](FloodBatchBuilder& b) { b.AddMessage(origin, area, fingerprint); });
 }
 
 Status StateStore::RecordMessage(uint32_t origin_area, std::optional<uint64_t> fingerprint,
                                  int64_t when) {
-  FloodBatchBuilder* builder = nullptr;
-  Status status = Builder(when, &builder);
-  if (!status.ok() || builder == nullptr) return status;
-  builder->AddMessage(origin_area, fingerprint);
-  return Recorded();
+  return Record(when, [&](FloodBatchBuilder& b) { b.AddMessage(origin_area, fingerprint); });
 }
 
 Status StateStore::RecordOrigin(std::string_view origin, std::string_view area, int64_t count,
                                 int64_t when) {
-  FloodBatchBuilder* builder = nullptr;
-  Status status = Builder(when, &builder);
-  if (!status.ok() || builder == nullptr) return status;
-  builder->AddOrigin(origin, area, count);
-  return Recorded();
+  return Record(when, [&](FloodBatchBuilder& b) { b.AddOrigin(origin, area, count); });
 }
 
 Status StateStore::RecordText(uint64_t fingerprint, std::string_view area, std::string_view origin,
                               int64_t when) {
-  FloodBatchBuilder* builder = nullptr;
-  Status status = Builder(when, &builder);
-  if (!status.ok() || builder == nullptr) return status;
-  builder->AddText(fingerprint, origin, area);
-  return Recorded();
+  return Record(when, [&](FloodBatchBuilder& b) { b.AddText(fingerprint, origin, area); });
 }
 
 Status StateStore::RecordCounted(uint64_t identity, int64_t when) {
-  FloodBatchBuilder* builder = nullptr;
-  Status status = Builder(when, &builder);
-  if (!status.ok() || builder == nullptr) return status;
-  builder->AddCounted(identity);
-  return Recorded();
+  return Record(when, [&](FloodBatchBuilder& b) { b.AddCounted(identity); });
 }
 
 Status StateStore::RecordRemoval(const RemovalRecord& removal) {

@@ -191,12 +191,13 @@ class StateStore {
   Status PrepareWrites();
   // One row of flood evidence, in the open transaction.
   Status WriteBatchRow(int64_t hour, const EncodedFloodBatch& encoded);
-  // The builder for the hour of `when`, in the open batch.
-  Status Builder(int64_t when, FloodBatchBuilder** builder);
+  // Hands add the builder for the hour of `when` in the open batch (not
+  // in read-only mode), then writes what was gathered when it grew too
+  // big.
+  template <typename Add>
+  Status Record(int64_t when, Add add);
   // Writes the gathered evidence as rows of the open batch.
   Status WritePending();
-  // After a Record call: writes what was gathered when it grew too big.
-  Status Recorded();
   // A failed write: the batch is abandoned and the failure returned.
   Status Failed(Status status);
   bool writes() const { return mode_ == Mode::kReadWrite && db_ != nullptr; }
