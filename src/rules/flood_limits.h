@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "rules/origin_area_key.h"
 #include "support/string_interner.h"
 #include "support/u64_map.h"
 
@@ -103,7 +104,7 @@ class FloodDecisions {
                                      std::optional<uint64_t> fingerprint);
   std::optional<FloodRemoval> Decide(FloodHistory& history, std::string_view origin,
                                      std::string_view area, std::optional<uint64_t> fingerprint) {
-    key_.assign(origin).append(1, '\0').append(area);
+    SetOriginAreaKey(origin, area, &key_);
     return Decide(history, origin, area, origin_areas_.Intern(key_), fingerprint);
   }
 

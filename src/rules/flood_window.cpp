@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "rules/origin_area_key.h"
+
 namespace js {
 
 const std::string& FloodWindow::OriginKey(std::string_view origin, std::string_view area) {
-  key_.assign(origin).append(1, '\0').append(area);
+  SetOriginAreaKey(origin, area, &key_);
   return key_;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "rules/origin_area_key.h"
 #include "support/byte_order.h"
 
 namespace js {
@@ -75,7 +76,7 @@ bool GetText(std::string_view* in, std::string* text) {
 }  // namespace
 
 uint32_t FloodBatchBuilder::IndexOf(std::string_view origin, std::string_view area) {
-  key_.assign(origin).append(1, '\0').append(area);
+  SetOriginAreaKey(origin, area, &key_);
   bool added = false;
   const uint32_t index = origin_areas_.Intern(key_, &added);
   if (added) counts_.push_back(0);
@@ -133,10 +134,8 @@ EncodedFloodBatch FloodBatchBuilder::TakeEncoded(const Names& names) {
   // Sized once: the strings are megabytes, and fresh memory costs faults.
   out.origins.reserve(origin_areas_.bytes() + numbered_keys.size() + 30 * counts_.size());
   for (uint32_t i = 0; i < counts_.size(); ++i) {
-    const std::string_view key = key_of(i);
-    const size_t cut = std::min(key.find('\0'), key.size());
-    PutOrigin(key.substr(0, cut), key.substr(std::min(cut + 1, key.size())), counts_[i],
-              &out.origins);
+    const OriginArea pair = SplitOriginAreaKey(key_of(i));
+    PutOrigin(pair.origin, pair.area, counts_[i], &out.origins);
   }
   out.texts.reserve((texts_.size() + numbered_texts) * 13);
   for (const FloodBatch::Text& t : texts_) PutTextRecord(t.fingerprint, t.origin, &out.texts);

@@ -1,10 +1,12 @@
 #include "run/origin_area_numbers.h"
 
+#include "rules/origin_area_key.h"
+
 namespace js {
 
 uint32_t OriginAreaNumbers::Number(std::string_view origin, std::string_view area) {
   std::lock_guard<std::mutex> lock(mutex_);
-  key_.assign(origin).append(1, '\0').append(area);
+  SetOriginAreaKey(origin, area, &key_);
   return pairs_.Intern(key_);
 }
 
