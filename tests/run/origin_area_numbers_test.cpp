@@ -16,7 +16,9 @@ namespace {
 TEST(OriginAreaNumbers, OneDenseNumberPerPairFromTwoThreads) {
   OriginAreaNumbers numbers;
   constexpr int kPairs = 5000;
-  const auto origin = [](int i) { return "2:5020/" + std::to_string(i); };
+  const auto origin = [](int i) {
+    return "2:5020/" + std::to_string(i);
+  };
   std::vector<uint32_t> forward(kPairs), backward(kPairs);
   std::thread helper([&] {
     for (int i = 0; i < kPairs; ++i) forward[i] = numbers.Number(origin(i), "RU.SPAM");
